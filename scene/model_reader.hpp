@@ -1,0 +1,24 @@
+// The model-file reader: a keyword-seeking scanner over 3D text scene files
+// that turns "Tri-mesh," blocks, "Direct" lights and "Camera"s into records.
+// Every triple of the file is stored as (first, third, second).
+#pragma once
+
+#include "scene/shade_mode.hpp"
+
+#include <cstdio>
+
+struct Mesh;
+struct Scene;
+class ModelStream;
+
+// Reads the whole file into the scene, then adds a default light and camera
+// where the scene has none and makes the first camera the active one. The
+// scene must already be sized (its work point is needed by every camera).
+// Returns null on success; on a malformed file the message, already printed on
+// standard output, and the records read so far stay in the scene.
+const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode);
+
+// The parts of a read, on an open stream; each returns null or its failure message.
+const char* readMesh(Mesh& mesh, ModelStream& stream, ShadeMode& mode);
+const char* readLight(Scene& scene, ModelStream& stream);
+const char* readCamera(Scene& scene, ModelStream& stream);

@@ -1,0 +1,54 @@
+// The reading primitives of the model-file reader over an open file. The end
+// of the file counts as reached once a read has run into it, as with feof:
+// a token that ends on the file's last character also reaches it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The last token read, or the last text read up to a colon: at most 79
+// characters and a terminating zero.
+struct Token {
+    static constexpr std::size_t kCapacity = 80;
+    char text[kCapacity] = {};
+
+    bool startsWith(const char* key, std::size_t n) const;
+    bool equals(const char* key) const;
+};
+
+enum class ReadResult { Ok, End, TooLong, Malformed, OutOfRange };
+
+class ModelStream {
+  public:
+    explicit ModelStream(std::FILE* file) : file_(file) {}
+    ModelStream(const ModelStream&) = delete;
+    ModelStream& operator=(const ModelStream&) = delete;
+
+    bool atEnd() const { return ended_; }
+
+    // Skips white space, then reads the longest run of other characters.
+    ReadResult readToken(Token& token);
+    // Every character up to, not including, the next colon or the end.
+    ReadResult readTextToColon(Token& token);
+    // Consumes one character, whatever it is.
+    void skipChar() { get(); }
+    // Consumes characters up to and including `wanted`; End if the file ends first.
+    ReadResult skipPast(char wanted);
+    // An optionally signed decimal integer after white space.
+    ReadResult readInteger(std::int32_t& value);
+    // A decimal floating-point number after white space; too large gives an infinity.
+    ReadResult readNumber(float& value);
+
+  private:
+    int peek(std::size_t ahead = 0);
+    int get();
+    void skipWhiteSpace();
+    bool fill(std::size_t wanted);
+
+    std::FILE* file_;
+    unsigned char buffer_[4096] = {};
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool ended_ = false;
+};

@@ -1,0 +1,8 @@
+// A single-precision triple: positions, directions and the camera basis.
+#pragma once
+
+struct Vec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
