@@ -1,0 +1,17 @@
+// 32-bit 0x00RRGGBB frames to and from RGB PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Frame {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> pixels; // row after row from the top
+};
+
+// Each pixel becomes a scale x scale block, so tiny frames can be looked at.
+bool writeFramePng(const std::string& path, const Frame& frame, int scale = 1);
+// Reads a PNG written by writeFramePng with scale 1; false if it cannot.
+bool readFramePng(const std::string& path, Frame& frame);
