@@ -21,10 +21,17 @@ struct OwnedRecord {
     OwnedRecord* next = nullptr; // the next older entry
 };
 
+// A face with its mean depth, worked out once per frame for the face sort.
+struct DepthKeyedFace {
+    double depth = 0.0;
+    Face* face = nullptr;
+};
+
 // Scratch space of the depth sorts, sized to the largest array sorted so far.
 struct SortScratch {
     std::vector<Mesh*> meshes;
-    std::vector<Face*> faces;
+    std::vector<DepthKeyedFace> keyedFaces;
+    std::vector<DepthKeyedFace> faces;
 };
 
 inline constexpr std::int32_t kRowTableRows = 4096;

@@ -52,9 +52,33 @@ std::int32_t compareMeshDepth(const Mesh& p, const Mesh& q) {
 }
 
 // Only q's mean is rounded to a float before the difference is taken.
+static std::int32_t compareMeanDepths(double p, double q) {
+    return truncToInt32(double{static_cast<float>(q)} - p);
+}
+
 std::int32_t compareFaceDepth(const Face& p, const Face& q) {
-    const float qDepth = static_cast<float>(meanDepth(q));
-    return truncToInt32(double{qDepth} - meanDepth(p));
+    return compareMeanDepths(meanDepth(p), meanDepth(q));
+}
+
+// The same order as sorting the faces with compareFaceDepth, but each mean is
+// worked out once per frame rather than twice per comparison.
+static void sortFacesByDepth(Mesh& mesh) {
+    SortScratch& scratch = mesh.scene->sortScratch;
+    const auto count = static_cast<std::size_t>(mesh.faceCount > 0 ? mesh.faceCount : 0);
+    if (scratch.keyedFaces.size() < count) {
+        scratch.keyedFaces.resize(count);
+    }
+    DepthKeyedFace* keyed = scratch.keyedFaces.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        keyed[i] = {meanDepth(*mesh.faces[i]), mesh.faces[i]};
+    }
+    depthSort(keyed, mesh.faceCount, scratch.faces,
+              [](const DepthKeyedFace& p, const DepthKeyedFace& q) {
+                  return compareMeanDepths(p.depth, q.depth);
+              });
+    for (std::size_t i = 0; i < count; ++i) {
+        mesh.faces[i] = keyed[i].face;
+    }
 }
 
 void drawScene(Scene& scene) {
@@ -68,8 +92,7 @@ void drawScene(Scene& scene) {
 // The faces are sorted in every mode, the per-vertex mode included, so that
 // their order carries over the same way into the next frame.
 void drawMesh(Mesh& mesh) {
-    depthSort(mesh.faces, mesh.faceCount, mesh.scene->sortScratch.faces,
-              [](const Face* p, const Face* q) { return compareFaceDepth(*p, *q); });
+    sortFacesByDepth(mesh);
     if (mesh.drawMode == shade::vertices) {
         drawVertices(mesh, -1);
         return;
