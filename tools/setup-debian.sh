@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(cmake make g++ libgtest-dev libbenchmark-dev libstb-dev clang-format python3)
+packages=(cmake make g++ g++-mingw-w64-i686 libgtest-dev libbenchmark-dev libstb-dev clang-format python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
