@@ -10,6 +10,15 @@
 #include <malloc.h>
 
 namespace {
+// The size the allocator reserved for a block: at least what was asked for.
+std::size_t blockSize(const void* block) {
+#ifdef _WIN32
+    return _msize(const_cast<void*>(block));
+#else
+    return malloc_usable_size(const_cast<void*>(block));
+#endif
+}
+
 int ownedCount(const Scene& scene) {
     int n = 0;
     for (const OwnedRecord* e = scene.owned; e != nullptr; e = e->next) {
@@ -21,7 +30,7 @@ int ownedCount(const Scene& scene) {
 void expectSpanRows(const Scene& scene, int rows) {
     for (const std::int32_t* span : {scene.leftX, scene.rightX, scene.leftI, scene.rightI}) {
         ASSERT_NE(span, nullptr);
-        EXPECT_GE(malloc_usable_size(const_cast<std::int32_t*>(span)), rows * sizeof(std::int32_t));
+        EXPECT_GE(blockSize(span), rows * sizeof(std::int32_t));
     }
 }
 } // namespace

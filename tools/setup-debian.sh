@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing:
+# the Linux toolchain and libraries, MinGW-w64 for the Windows build, and
+# 32-bit Wine to run the Windows tests.
 set -euo pipefail
-packages=(cmake make g++ g++-mingw-w64-i686 libgtest-dev libbenchmark-dev libstb-dev clang-format python3)
+packages=(cmake make g++ g++-mingw-w64-i686 libgtest-dev libbenchmark-dev libstb-dev
+  clang-format python3 wine wine32:i386)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi

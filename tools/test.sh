@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the sanitizer debug build and the
-# release build with their tests, the Windows cross-build, the format check.
+# Builds everything and runs every test: the sanitizer debug build, the
+# release build and the Windows cross-build (its tests under Wine), then the
+# source-format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
 jobs=$(nproc)
-for preset in linux-debug linux-release; do
+# Wine prints its own diagnostics on every start; the tests' output is what matters.
+export WINEDEBUG=-all
+for preset in linux-debug linux-release windows-release; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-# The same sources cross-compiled for 32-bit Windows, warnings as errors.
-cmake --preset windows-release
-cmake --build --preset windows-release -j "$jobs"
 git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 echo "all tests passed"
