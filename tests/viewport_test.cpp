@@ -112,13 +112,16 @@ TEST(Viewport, BuildsTheAngleTables) {
 // Sizes no real host passes must still leave a scene that draws nothing.
 TEST(Viewport, UnusableSizesLeaveNoDrawableRow) {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     const struct {
         std::int32_t width, height;
-    } cases[] = {{0, 0}, {-5, 10}, {10, -5}, {kMin, kMin}, {65536, 65536}};
+    } cases[] = {{0, 0},         {-5, 10},  {10, -5},     {kMin, kMin},
+                 {65536, 65536}, {0, kMax}, {kMax, kMax}, {1, kMax}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         Scene scene;
         setViewport(scene, c.width, c.height);
-        EXPECT_TRUE(scene.maxX < 0 || scene.maxY < 0);
+        EXPECT_LT(scene.maxY, 0);
+        EXPECT_LE(scene.rowOffset.size(), 4096u); // nothing was sized for such a frame
     }
 }
