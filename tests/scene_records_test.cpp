@@ -36,6 +36,17 @@ void expectVec(const Vec3& v, float x, float y, float z) {
     EXPECT_FLOAT_EQ(v.z, z);
 }
 
+// One mesh of three vertices and one face: 8 records in all.
+Mesh& appendTriangleMesh(Scene& scene) {
+    scene.appendMesh();
+    Mesh& mesh = *scene.meshes[scene.meshCount - 1];
+    mesh.appendVertex(0, 0, 0);
+    mesh.appendVertex(1, 0, 0);
+    mesh.appendVertex(0, 0, 1);
+    mesh.addFace(0, 1, 2, 1);
+    return mesh;
+}
+
 constexpr RecordKind kMesh = RecordKind::Mesh;
 constexpr RecordKind kPoint = RecordKind::Point;
 constexpr RecordKind kFace = RecordKind::Face;
@@ -125,12 +136,7 @@ TEST(SceneRecords, CameraRegistersThenItsPositionAndTarget) {
 
 TEST(SceneRecords, AddFaceRegistersFaceThenNormal) {
     Scene scene;
-    scene.appendMesh();
-    Mesh& mesh = *scene.meshes[0];
-    mesh.appendVertex(0, 0, 0);
-    mesh.appendVertex(1, 0, 0);
-    mesh.appendVertex(0, 0, 1);
-    mesh.addFace(0, 1, 2, 1);
+    Mesh& mesh = appendTriangleMesh(scene);
     ASSERT_EQ(mesh.faceCount, 1);
     ASSERT_EQ(mesh.normalCount, 1);
     const Face& face = *mesh.faces[0];
@@ -223,12 +229,7 @@ TEST(SceneRecords, UnregisterRemovesOnlyTheMatchingEntry) {
 
 TEST(SceneRecords, TeardownFreesEveryRecordAndEmptiesTheList) {
     Scene scene;
-    scene.appendMesh();
-    Mesh& mesh = *scene.meshes[0];
-    mesh.appendVertex(0, 0, 0);
-    mesh.appendVertex(1, 0, 0);
-    mesh.appendVertex(0, 0, 1);
-    mesh.addFace(0, 1, 2, 1);
+    appendTriangleMesh(scene);
     const auto kinds = ownedKinds(scene);
     EXPECT_EQ(kinds.size(), 8u);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kMesh), 1);
