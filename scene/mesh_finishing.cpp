@@ -5,8 +5,6 @@
 #include "scene/mesh.hpp"
 #include "scene/scene_point.hpp"
 
-#include <cmath>
-
 // Unit normal (c - a) x (b - a) of the local triples.
 void Face::computeNormal() {
     const double e1x = double{b->local.x} - a->local.x;
@@ -18,10 +16,9 @@ void Face::computeNormal() {
     const double nx = e1z * e2y - e1y * e2z;
     const double ny = e1x * e2z - e1z * e2x;
     const double nz = e1y * e2x - e1x * e2y;
-    // A face of zero area divides 0 by 0: its normal is NaN and never faces the eye.
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    normal->setCoords(static_cast<float>(nx / length), static_cast<float>(ny / length),
-                      static_cast<float>(nz / length));
+    // A face of zero area gets a NaN normal and never faces the eye.
+    const Vec3 unit = unitVector(nx, ny, nz);
+    normal->setCoords(unit.x, unit.y, unit.z);
 }
 
 void Face::addNormalToVertices() {
@@ -43,9 +40,7 @@ void ScenePoint::averageNormal() {
     const double ax = double{normalSum.x} / faceCount;
     const double ay = double{normalSum.y} / faceCount;
     const double az = double{normalSum.z} / faceCount;
-    const double length = std::sqrt(ax * ax + ay * ay + az * az);
-    normalSum = {static_cast<float>(ax / length), static_cast<float>(ay / length),
-                 static_cast<float>(az / length)};
+    normalSum = unitVector(ax, ay, az);
 }
 
 void Mesh::setMode(ShadeMode m) {

@@ -19,19 +19,9 @@ double dotWorld(const ScenePoint& p, const ScenePoint& q) {
            double{p.world.x} * q.world.x;
 }
 
-// A zero-length triple becomes NaN; every test made on it then fails.
-static Vec3 unitVector(const Vec3& v) {
-    const double x = v.x;
-    const double y = v.y;
-    const double z = v.z;
-    const double length = std::sqrt(x * x + y * y + z * z);
-    return {static_cast<float>(x / length), static_cast<float>(y / length),
-            static_cast<float>(z / length)};
-}
-
 void normalize(ScenePoint& point) {
-    point.world = unitVector(point.world);
-    point.local = unitVector(point.local);
+    point.world = unitVector(point.world.x, point.world.y, point.world.z);
+    point.local = unitVector(point.local.x, point.local.y, point.local.z);
 }
 
 // Forward toward the target, up from the world's vertical made orthogonal to
