@@ -50,7 +50,7 @@ void drawLine(const ScenePoint& from, const ScenePoint& to) {
     if (!onScreen(scene, from) || !onScreen(scene, to)) {
         return;
     }
-    const std::uint32_t value = pixelValue(scene.color);
+    const std::uint32_t value = pixelValue(scene.color.load(std::memory_order_relaxed));
     const std::int64_t dx = std::llabs(std::int64_t{from.screenX} - to.screenX);
     const std::int64_t dy = std::llabs(std::int64_t{from.screenY} - to.screenY);
     // The start is chosen by coordinate, so both directions write the same pixels.

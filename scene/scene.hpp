@@ -5,6 +5,7 @@
 
 #include "scene/shade_mode.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -44,7 +45,8 @@ struct Scene {
     std::int32_t* rightI = nullptr;
     std::int32_t lastWidth = 0;
     std::int32_t lastHeight = 0;
-    std::int32_t color = 0x00FF00; // 0x00RRGGBB
+    // 0x00RRGGBB. The effect's settings may change it while a frame is drawn.
+    std::atomic<std::int32_t> color = 0x00FF00;
     std::int32_t maxX = 320;
     std::int32_t maxY = 200;
     std::int32_t centerX = 0;

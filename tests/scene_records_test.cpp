@@ -62,7 +62,7 @@ TEST(SceneRecords, NewSceneHoldsConstructionValues) {
     EXPECT_NE(scene.lights, nullptr);
     EXPECT_NE(scene.cameras, nullptr);
     EXPECT_EQ(scene.owned, nullptr);
-    EXPECT_EQ(scene.color, 0x00FF00);
+    EXPECT_EQ(scene.color.load(), 0x00FF00);
     EXPECT_EQ(scene.maxX, 320);
     EXPECT_EQ(scene.maxY, 200);
     EXPECT_EQ(scene.requestedMode, 2);

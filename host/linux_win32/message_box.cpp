@@ -1,0 +1,39 @@
+// A message box that nobody has to close: it is written to standard error,
+// kept for whoever wants to see what was shown, and answered with OK at once.
+#include "host/linux_win32/win32_test.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+std::mutex shownLock;
+std::vector<kwo_win32::ShownMessageBox> shown;
+std::atomic<bool> echo{true};
+} // namespace
+
+namespace kwo_win32 {
+
+std::vector<ShownMessageBox> takeShownMessageBoxes() {
+    std::lock_guard<std::mutex> guard(shownLock);
+    std::vector<ShownMessageBox> out;
+    out.swap(shown);
+    return out;
+}
+
+void setMessageBoxEcho(bool on) {
+    echo = on;
+}
+
+} // namespace kwo_win32
+
+extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    const std::string shownText = text != nullptr ? text : "";
+    const std::string shownCaption = caption != nullptr ? caption : "Error";
+    if (echo) {
+        std::fprintf(stderr, "[%s] %s\n", shownCaption.c_str(), shownText.c_str());
+    }
+    std::lock_guard<std::mutex> guard(shownLock);
+    shown.push_back({owner, shownText, shownCaption, type});
+    return IDOK;
+}

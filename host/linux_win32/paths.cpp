@@ -1,0 +1,62 @@
+// Windows paths on a Linux file system: backslashes are separators, and a
+// file name matches an entry whatever the letter case.
+#include "host/linux_win32/paths.hpp"
+
+#include "host/linux_win32/win32_test.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kwo_win32 {
+
+std::string toLinuxSeparators(const char* path) {
+    std::string out = path;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string toWindowsSeparators(const std::string& path) {
+    std::string out = path;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::toupper(x) == std::toupper(y);
+           });
+}
+
+std::string hostPath(const char* windowsPath) {
+    std::string path = toLinuxSeparators(windowsPath);
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+        return path;
+    }
+    const std::size_t cut = path.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return path;
+    }
+    // Several entries may differ only in case on Linux; the first in byte order wins.
+    std::string best;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string candidate = entry->d_name;
+        if (equalIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+            best = candidate;
+        }
+    }
+    ::closedir(dir);
+    if (best.empty()) {
+        return path;
+    }
+    return cut == std::string::npos ? best : folder + best;
+}
+
+} // namespace kwo_win32

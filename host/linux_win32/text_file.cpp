@@ -1,0 +1,16 @@
+// Opening a model file as Windows does: backslash separators, any letter
+// case, and a folder is not a file.
+#include "host/text_file.hpp"
+
+#include "host/linux_win32/win32_test.hpp"
+
+#include <sys/stat.h>
+
+std::FILE* openTextFile(const char* path) {
+    const std::string resolved = kwo_win32::hostPath(path);
+    struct stat info;
+    if (::stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return nullptr;
+    }
+    return std::fopen(resolved.c_str(), "r");
+}

@@ -1,0 +1,71 @@
+// One placement of the effect in the host: its settings (switch, colour,
+// model name), the scene it owns, and the frame pass.
+//
+// A frame pass (rendering thread) and a model load (panel or settings thread)
+// keep apart through two flags: the pass raises busy and then looks at
+// loaded; the load drops loaded and then waits for busy to fall. Each writes
+// its own flag before it reads the other's, so the pass never waits and the
+// load never touches a scene a pass is drawing.
+#pragma once
+
+#include "host/effect_base.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+struct Scene;
+
+inline constexpr int kModelNameSize = 262;
+
+class ModelEffect final : public EffectBase {
+  public:
+    std::atomic<std::int32_t> enabled{1};
+    std::atomic<std::uint32_t> color{0x00FF00}; // 0x00RRGGBB
+    Scene* scene = nullptr;
+    std::atomic<std::uint8_t> loaded{0};
+    std::atomic<std::uint8_t> busy{0};
+    char modelName[kModelNameSize] = {};
+
+    // A new instance with an empty scene sized 320 x 200, or null when memory is short.
+    static ModelEffect* create();
+
+    void ORX_THISCALL destroy(std::uint32_t flags) override;
+    std::int32_t ORX_THISCALL renderFrame(std::uint32_t hostValue1, std::uint32_t hostValue2,
+                                          std::uint32_t* framebuffer, std::uint32_t hostValue4,
+                                          std::int32_t width, std::int32_t height) override;
+    HWND ORX_THISCALL openConfigPanel(HINSTANCE module, HWND parent) override;
+    const char* ORX_THISCALL describe() override;
+    void ORX_THISCALL loadSettings(const std::uint8_t* data, std::int32_t length) override;
+    std::int32_t ORX_THISCALL saveSettings(std::uint8_t* buffer) override;
+
+    // Replaces the model with the named file of the model folder.
+    void loadModel(const char* name);
+
+    // What the configuration panel changes.
+    void setColor(std::uint32_t rgb);
+    // Takes a name picked in the panel's list and loads that model.
+    void chooseModel(const char* name);
+    void copyModelName(char (&out)[kModelNameSize]);
+
+  private:
+    explicit ModelEffect(Scene* fresh);
+    ~ModelEffect();
+
+    void disposeScene();
+    void loadModelFile(const char* name, bool nameUsable);
+    void keepFramePassesOut();
+    bool replaceScene();
+    void warnModelMissing();
+
+    // Two loads on one instance (panel thread, settings thread) take turns.
+    // Recursive: a modal message box during a load may let the host restore
+    // settings on the same thread.
+    std::recursive_mutex loadLock;
+    // Guards modelName between its writers and the readers outside a load.
+    std::mutex nameLock;
+};
+
+// A scene as a new instance or a replaced model gets it: empty, in the given
+// colour, sized 320 x 200; null when memory is short.
+Scene* newEmptyScene(std::uint32_t color);

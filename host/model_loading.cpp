@@ -1,0 +1,94 @@
+// Loading a model file of the model folder into an instance's scene.
+#include "host/model_effect.hpp"
+#include "host/model_name.hpp"
+#include "host/module_entry.hpp"
+#include "host/text_file.hpp"
+#include "scene/model_reader.hpp"
+#include "scene/scene.hpp"
+
+#include <cstring>
+#include <thread>
+
+namespace {
+constexpr int kModelPathSize = 512;
+constexpr char kMissingModelText[] =
+    "This effect is using a 3D model you don't have. No object will be loaded";
+} // namespace
+
+void ModelEffect::loadModel(const char* name) {
+    loadModelFile(name, isPlainFileName(name));
+}
+
+void ModelEffect::chooseModel(const char* name) {
+    try {
+        std::lock_guard<std::recursive_mutex> load(loadLock);
+        {
+            std::lock_guard<std::mutex> guard(nameLock);
+            std::strncpy(modelName, name, kModelNameSize - 1);
+            modelName[kModelNameSize - 1] = '\0';
+        }
+        if (modelName[0] != '\0') {
+            loadModel(modelName);
+        }
+    } catch (...) {
+    }
+}
+
+void ModelEffect::keepFramePassesOut() {
+    loaded.store(0);
+    while (busy.load() != 0) {
+        std::this_thread::yield();
+    }
+}
+
+// The new scene is made before the old one goes, so that the instance keeps
+// a scene even when memory runs short.
+bool ModelEffect::replaceScene() {
+    Scene* fresh = newEmptyScene(color.load());
+    if (fresh == nullptr) {
+        return false;
+    }
+    disposeScene();
+    scene = fresh;
+    return true;
+}
+
+void ModelEffect::warnModelMissing() {
+    MessageBoxA(nullptr, kMissingModelText, "Warning", MB_OK);
+}
+
+// A name that is not a plain file name, or a path that does not fit, is
+// treated as a file that is not there.
+void ModelEffect::loadModelFile(const char* name, bool nameUsable) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(loadLock);
+        keepFramePassesOut();
+        ShadeMode mode = scene->requestedMode;
+        if (scene->meshCount > 0 && !replaceScene()) {
+            return;
+        }
+        char path[kModelPathSize];
+        std::FILE* file = nullptr;
+        if (nameUsable && joinPath(path, sizeof path, moduleFolder, name)) {
+            file = openTextFile(path);
+        }
+        if (file == nullptr) {
+            warnModelMissing();
+            return;
+        }
+        const char* failure = readScene(*scene, file, mode);
+        std::fclose(file);
+        if (failure != nullptr) {
+            // The reader has printed why; the half-read model goes, as if there were none.
+            replaceScene();
+            return;
+        }
+        scene->activeCamera = scene->cameraCount > 0 ? scene->cameras[0] : nullptr;
+        scene->lastWidth = -1;
+        scene->lastHeight = -1;
+        loaded.store(1);
+    } catch (...) {
+        // Out of memory while reading: the instance stays without a model.
+        loaded.store(0);
+    }
+}

@@ -1,0 +1,12 @@
+// Model names come from stored settings blocks, which are outside input: a
+// name is used only when it is a plain file name inside the model folder.
+#pragma once
+
+#include <cstddef>
+
+// False for a name with a path separator, a drive or stream colon, a name made
+// only of dots and spaces, or a name of a Windows device (CON, NUL, COM1...).
+bool isPlainFileName(const char* name);
+
+// folder + name into out, when both fit with the terminator; false otherwise.
+bool joinPath(char* out, std::size_t capacity, const char* folder, const char* name);

@@ -1,0 +1,5 @@
+#include "host/text_file.hpp"
+
+std::FILE* openTextFile(const char* path) {
+    return std::fopen(path, "rt");
+}
