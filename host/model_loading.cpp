@@ -1,6 +1,6 @@
 // Loading a model file of the model folder into an instance's scene.
 #include "host/model_effect.hpp"
-#include "host/model_name.hpp"
+#include "host/model_paths.hpp"
 #include "host/module_entry.hpp"
 #include "host/text_file.hpp"
 #include "scene/model_reader.hpp"

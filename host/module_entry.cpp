@@ -1,20 +1,11 @@
 #include "host/module_entry.hpp"
 
 #include "host/model_effect.hpp"
+#include "host/model_paths.hpp"
 
 #include <cstring>
 
 char moduleFolder[kModuleFolderSize];
-
-void cutToFolder(char* path) {
-    std::size_t at = std::strlen(path);
-    if (at == 0) {
-        return;
-    }
-    for (--at; path[at] != '\\' && at > 0; --at) {
-        path[at] = '\0';
-    }
-}
 
 EffectBase* createEffect(char* description) {
     if (description != nullptr) {

@@ -23,9 +23,5 @@ using CreateEffectFunction = EffectBase* (*)(char* description);
 // nothing. Without one: a new instance, or null when memory is short.
 EffectBase* createEffect(char* description);
 
-// Cuts a module path back to its last backslash, which stays; a path without
-// one keeps its first character.
-void cutToFolder(char* path);
-
 extern "C" ORX_EXPORT int _KWO_ORX_RetrFunc(HINSTANCE module, const char** identifier,
                                             CreateEffectFunction* create);

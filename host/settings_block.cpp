@@ -1,7 +1,7 @@
 // The settings block the host stores for an instance: enabled and colour as
 // little-endian 32-bit words, then the model name without its terminator.
 #include "host/model_effect.hpp"
-#include "host/model_name.hpp"
+#include "host/model_paths.hpp"
 #include "scene/scene.hpp"
 
 #include <cstring>

@@ -10,6 +10,8 @@ namespace {
 std::mutex shownLock;
 std::vector<kwo_win32::ShownMessageBox> shown;
 std::atomic<bool> echo{true};
+std::mutex watcherLock;
+kwo_win32::MessageBoxWatcher watcher;
 } // namespace
 
 namespace kwo_win32 {
@@ -19,6 +21,11 @@ std::vector<ShownMessageBox> takeShownMessageBoxes() {
     std::vector<ShownMessageBox> out;
     out.swap(shown);
     return out;
+}
+
+void watchMessageBoxes(MessageBoxWatcher watch) {
+    std::lock_guard<std::mutex> guard(watcherLock);
+    watcher = std::move(watch);
 }
 
 void setMessageBoxEcho(bool on) {
@@ -33,7 +40,18 @@ extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (echo) {
         std::fprintf(stderr, "[%s] %s\n", shownCaption.c_str(), shownText.c_str());
     }
-    std::lock_guard<std::mutex> guard(shownLock);
-    shown.push_back({owner, shownText, shownCaption, type});
+    const kwo_win32::ShownMessageBox box{owner, shownText, shownCaption, type};
+    {
+        std::lock_guard<std::mutex> guard(shownLock);
+        shown.push_back(box);
+    }
+    kwo_win32::MessageBoxWatcher watch;
+    {
+        std::lock_guard<std::mutex> guard(watcherLock);
+        watch = watcher;
+    }
+    if (watch) {
+        watch(box);
+    }
     return IDOK;
 }

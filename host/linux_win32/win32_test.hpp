@@ -20,6 +20,11 @@ struct ShownMessageBox {
 
 // Every message box shown since the last call, oldest first.
 KWO_WIN32_API std::vector<ShownMessageBox> takeShownMessageBoxes();
+// Runs while a message box is open, on the thread that shows it, before the
+// box is answered with OK; null for none.
+using MessageBoxWatcher = std::function<void(const ShownMessageBox&)>;
+KWO_WIN32_API void watchMessageBoxes(MessageBoxWatcher watcher);
+
 // Whether message boxes are also written to standard error (they are unless turned off).
 KWO_WIN32_API void setMessageBoxEcho(bool echo);
 

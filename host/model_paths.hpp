@@ -1,5 +1,6 @@
-// Model names come from stored settings blocks, which are outside input: a
-// name is used only when it is a plain file name inside the model folder.
+// Texts of the model folder and of model paths. Model names come from stored
+// settings blocks, which are outside input: a name is used only when it is a
+// plain file name inside the model folder.
 #pragma once
 
 #include <cstddef>
@@ -10,3 +11,7 @@ bool isPlainFileName(const char* name);
 
 // folder + name into out, when both fit with the terminator; false otherwise.
 bool joinPath(char* out, std::size_t capacity, const char* folder, const char* name);
+
+// Cuts a module path back to its last backslash, which stays; a path without
+// one keeps its first character.
+void cutToFolder(char* path);

@@ -1,4 +1,4 @@
-#include "host/model_name.hpp"
+#include "host/model_paths.hpp"
 
 #include <cctype>
 #include <cstring>
@@ -64,4 +64,14 @@ bool joinPath(char* out, std::size_t capacity, const char* folder, const char* n
     std::memcpy(out, folder, folderLength);
     std::memcpy(out + folderLength, name, nameLength + 1);
     return true;
+}
+
+void cutToFolder(char* path) {
+    std::size_t at = std::strlen(path);
+    if (at == 0) {
+        return;
+    }
+    for (--at; path[at] != '\\' && at > 0; --at) {
+        path[at] = '\0';
+    }
 }

@@ -1,0 +1,84 @@
+// Frame passes through the instance's table: nothing before a model, the
+// model's frames exactly as the core pipeline draws them once one is loaded.
+#include "tests/host/staged_module.hpp"
+
+namespace {
+
+using namespace host_test;
+
+kwo::Effect effectWith(const std::string& file, std::uint32_t color = 0x00FF00) {
+    writeModel(file, sampleModel("cube"));
+    kwo::Effect effect = module().newEffect();
+    restore(effect, settingsBlock(1, color, file));
+    EXPECT_TRUE(shownBoxes().empty());
+    return effect;
+}
+
+TEST(FramePass, ANewInstanceLeavesTheFrameAlone) {
+    kwo::Effect effect = module().newEffect();
+    const Frame frame = renderPasses(effect, 64, 48, 3, 0x123456);
+    EXPECT_EQ(drawnPixels(frame, 0x123456), 0);
+}
+
+TEST(FramePass, DrawsTheCoreFramesTurnByTurn) {
+    const std::string cube = sampleModel("cube");
+    for (int passes : {1, 2, 45}) {
+        kwo::Effect fresh = effectWith("PASSES.ASC", 0xFF8000);
+        const Frame drawn = renderPasses(fresh, 160, 120, passes);
+        EXPECT_GT(drawnPixels(drawn), 0);
+        EXPECT_EQ(drawn, referencePasses(cube, 160, 120, passes, 0xFF8000)) << passes;
+    }
+}
+
+TEST(FramePass, DrawsOverThePictureWithoutClearingIt) {
+    kwo::Effect effect = effectWith("OVER.ASC");
+    const Frame kept = renderPasses(effect, 80, 60, 10, 0x000010, true);
+    kwo::Effect other = effectWith("OVER.ASC");
+    const Frame cleared = renderPasses(other, 80, 60, 10, 0x000010, false);
+    EXPECT_GT(drawnPixels(kept, 0x000010), drawnPixels(cleared, 0x000010))
+        << "earlier turns stay in a kept picture";
+}
+
+TEST(FramePass, FollowsEveryChangeOfTheFrameSize) {
+    kwo::Effect effect = effectWith("SIZES.ASC");
+    const std::string cube = sampleModel("cube");
+    // Width alone, height alone, both: each pass must be drawn for its own size.
+    const int sizes[][2] = {{120, 90}, {200, 90}, {200, 150}, {64, 48}, {64, 48}};
+    int passes = 0;
+    for (const auto& size : sizes) {
+        ++passes;
+        Frame frame(static_cast<std::size_t>(size[0] * size[1]), 0);
+        effect.renderFrame(frame.data(), size[0], size[1]);
+        // The reference turns as many times, all at this size: only the last pass counts.
+        EXPECT_EQ(frame, referencePasses(cube, size[0], size[1], passes, 0x00FF00))
+            << size[0] << "x" << size[1];
+    }
+}
+
+TEST(FramePass, SwitchedOffDrawsNothingAndKeepsTheModel) {
+    kwo::Effect effect = effectWith("SWITCH.ASC");
+    renderPasses(effect, 80, 60, 5);
+    Block block = savedSettings(effect);
+    block[0] = 0;
+    restore(effect, block);
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 3)), 0);
+    block[0] = 1;
+    restore(effect, block); // reloads the file: the model starts from its own pose
+    EXPECT_EQ(renderPasses(effect, 80, 60, 1),
+              referencePasses(sampleModel("cube"), 80, 60, 1, 0x00FF00));
+}
+
+TEST(FramePass, FramesWithoutPixelsOrPictureDrawNothing) {
+    kwo::Effect effect = effectWith("EMPTYFRAME.ASC");
+    Frame guard(64, 0x55555555);
+    EXPECT_EQ(effect.renderFrame(nullptr, 640, 480), 0);
+    for (const auto& size :
+         {std::pair{0, 0}, std::pair{-5, 10}, std::pair{10, -5}, std::pair{0, 8}}) {
+        EXPECT_EQ(effect.renderFrame(guard.data(), size.first, size.second), 0);
+    }
+    EXPECT_EQ(drawnPixels(guard, 0x55555555), 0);
+    EXPECT_GT(drawnPixels(renderPasses(effect, 80, 60, 1)), 0) << "drawing resumes";
+}
+
+} // namespace

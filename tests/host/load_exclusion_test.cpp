@@ -1,0 +1,112 @@
+// Frame passes on the rendering thread against model loads on other threads:
+// a pass during a load draws nothing, every other pass draws a whole frame of
+// one model, and two loads on one instance never mix.
+#include "tests/host/staged_module.hpp"
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace host_test;
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 60;
+
+TEST(LoadExclusion, PassesDuringALoadDrawNothing) {
+    writeModel("BEFORE.ASC", sampleModel("cube"));
+    kwo::Effect effect = module().newEffect();
+    restore(effect, settingsBlock(1, 0x00FF00, "BEFORE.ASC"));
+    ASSERT_GT(drawnPixels(renderPasses(effect, kWidth, kHeight, 1)), 0);
+
+    // The message box of a missing file is shown in the middle of the load.
+    int drawnDuringLoad = -1;
+    kwo_win32::watchMessageBoxes([&](const kwo_win32::ShownMessageBox&) {
+        drawnDuringLoad = drawnPixels(renderPasses(effect, kWidth, kHeight, 1));
+    });
+    restore(effect, settingsBlock(1, 0x00FF00, "GONE.ASC"));
+    kwo_win32::watchMessageBoxes(nullptr);
+    shownBoxes();
+    EXPECT_EQ(drawnDuringLoad, 0);
+}
+
+// Frames of `text` after 1, 2, ... passes from its own pose.
+std::set<Frame> framesOf(const std::string& text, int passes) {
+    const std::vector<Frame> sequence = referenceSequence(text, kWidth, kHeight, passes, 0x00FF00);
+    return std::set<Frame>(sequence.begin(), sequence.end());
+}
+
+constexpr int kPreparedPoses = 1000;
+
+TEST(LoadExclusion, EveryPassDrawsAWholeFrameOrNothing) {
+    constexpr int kPasses = 150;
+    writeModel("RACE.ASC", sampleModel("cube"));
+    const std::set<Frame> expected = framesOf(sampleModel("cube"), kPreparedPoses);
+    kwo::Effect effect = module().newEffect();
+
+    std::atomic<bool> loading{true};
+    std::thread loads([&] {
+        for (int i = 0; i < 40; ++i) {
+            restore(effect, settingsBlock(1, 0x00FF00, "RACE.ASC"));
+            std::this_thread::yield();
+        }
+        loading = false;
+    });
+    int drawn = 0, empty = 0, torn = 0;
+    for (int pass = 0; pass < kPasses || loading; ++pass) {
+        const Frame frame = renderPasses(effect, kWidth, kHeight, 1);
+        if (drawnPixels(frame) == 0) {
+            ++empty;
+        } else if (expected.count(frame) != 0) {
+            ++drawn;
+        } else {
+            ++torn;
+        }
+    }
+    loads.join();
+    EXPECT_EQ(torn, 0) << drawn << " whole frames, " << empty << " empty";
+    EXPECT_GT(drawn, 0);
+    EXPECT_TRUE(shownBoxes().empty());
+}
+
+TEST(LoadExclusion, TwoLoadingThreadsLeaveOneConsistentModel) {
+    writeModel("ONE.ASC", sampleModel("cube"));
+    writeModel("TWO.ASC", sampleModel("steps"));
+    kwo::Effect effect = module().newEffect();
+    std::atomic<bool> go{false};
+    auto loader = [&](const char* name) {
+        while (!go) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < 25; ++i) {
+            restore(effect, settingsBlock(1, 0x00FF00, name));
+        }
+    };
+    std::thread one(loader, "ONE.ASC");
+    std::thread two(loader, "TWO.ASC");
+    std::atomic<int> passes{0};
+    std::atomic<bool> loading{true};
+    std::thread frames([&] {
+        while (loading) {
+            renderPasses(effect, kWidth, kHeight, 1);
+            ++passes;
+        }
+    });
+    go = true;
+    one.join();
+    two.join();
+    loading = false;
+    frames.join();
+    // The name kept is the model last loaded, and that model is drawn.
+    const Block saved = savedSettings(effect);
+    const std::string name(saved.begin() + 8, saved.end());
+    ASSERT_TRUE(name == "ONE.ASC" || name == "TWO.ASC") << name;
+    ASSERT_LT(passes, kPreparedPoses);
+    const std::set<Frame> poses =
+        framesOf(sampleModel(name == "ONE.ASC" ? "cube" : "steps"), kPreparedPoses);
+    EXPECT_EQ(poses.count(renderPasses(effect, kWidth, kHeight, 1)), 1u);
+    EXPECT_TRUE(shownBoxes().empty());
+}
+
+} // namespace

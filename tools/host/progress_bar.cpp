@@ -1,0 +1,40 @@
+#include "progress_bar.hpp"
+
+#include "platform.hpp"
+
+#include <utility>
+
+namespace kwo_host {
+
+namespace {
+constexpr int kBarWidth = 40;
+} // namespace
+
+ProgressBar::ProgressBar(std::string label, long total)
+    : label_(std::move(label)), total_(total > 0 ? total : 1), shown_(isTerminal(stderr)) {}
+
+ProgressBar::~ProgressBar() {
+    if (shown_ && drawnDone_ >= 0) {
+        std::fputc('\n', stderr);
+    }
+}
+
+void ProgressBar::update(long done) {
+    if (!shown_) {
+        return;
+    }
+    const int filled = static_cast<int>(done * kBarWidth / total_);
+    // Redrawing for every frame would cost more than the frame: only when the
+    // bar grows, and for the last step.
+    if (filled == drawnWidth_ && done != total_) {
+        return;
+    }
+    drawnWidth_ = filled;
+    drawnDone_ = done;
+    std::string bar(static_cast<std::size_t>(kBarWidth), ' ');
+    bar.replace(0, static_cast<std::size_t>(filled), static_cast<std::size_t>(filled), '#');
+    std::fprintf(stderr, "\r%s [%s] %ld/%ld", label_.c_str(), bar.c_str(), done, total_);
+    std::fflush(stderr);
+}
+
+} // namespace kwo_host
