@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a bounded time, each on a fresh copy of its seed
+# corpus. Any crash, sanitizer report, hang or leak fails the run.
+#   tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
+set -euo pipefail
+build=$1
+seconds=${2:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$build/fuzz-work
+rm -rf "$work"
+mkdir -p "$work/model" "$work/settings" "$work/artifacts"
+cp "$here"/corpus/model/* "$here"/../../models/*.asc "$work/model/"
+cp "$here"/corpus/settings/* "$work/settings/"
+options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  -artifact_prefix="$work/artifacts/")
+run() {
+  local target=$1
+  shift
+  echo "fuzzing $target for ${seconds}s"
+  "$build/tests/fuzz/$target" "${options[@]}" "$@" >"$work/$target.log" 2>&1 || {
+    tail -n 40 "$work/$target.log"
+    echo "$target failed; the input is in $work/artifacts/" >&2
+    return 1
+  }
+  grep -E "^stat::number_of_executed_units|^#[0-9]+ *DONE" "$work/$target.log" || true
+}
+run read_model_fuzz -dict="$here/model.dict" "$work/model"
+run settings_block_fuzz "$work/settings"
