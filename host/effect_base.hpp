@@ -12,12 +12,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(_WIN32) && defined(__i386__)
-#define ORX_THISCALL __attribute__((thiscall))
-#else
-#define ORX_THISCALL
-#endif
-
 class EffectBase {
   public:
     virtual void ORX_THISCALL destroy(std::uint32_t flags) = 0;

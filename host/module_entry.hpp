@@ -3,12 +3,6 @@
 
 #include "host/effect_base.hpp"
 
-#if defined(_WIN32)
-#define ORX_EXPORT __declspec(dllexport)
-#else
-#define ORX_EXPORT __attribute__((visibility("default")))
-#endif
-
 // The folder the module file lies in, ending in its separator: model files
 // are opened and listed there. Written once, by the export.
 inline constexpr int kModuleFolderSize = 260;
