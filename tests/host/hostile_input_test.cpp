@@ -96,10 +96,10 @@ TEST(HostileInput, FramesTallerThanTheRowTableAreDrawnWhole) {
     writeModel("TALL.ASC", sampleModel("cube"));
     kwo::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "TALL.ASC"));
-    const Frame frame = renderPasses(effect, 40, 8192, 1);
+    const Frame frame = renderPasses(effect, 320, 8192, 1);
     EXPECT_GT(drawnPixels(frame), 0);
-    EXPECT_EQ(frame, referencePasses(sampleModel("cube"), 40, 8192, 1, 0x00FF00));
-    EXPECT_TRUE(guardsHold(effect, 40, 8192, 2));
+    EXPECT_EQ(frame, referencePasses(sampleModel("cube"), 320, 8192, 1, 0x00FF00));
+    EXPECT_TRUE(guardsHold(effect, 320, 8192, 2));
 }
 
 } // namespace
