@@ -1,105 +1,683 @@
-// Costs that matter to the host: one frame pass over meshes of growing size,
-// and reading a large model file.
+// The frame pass, its stages, the depth sort and the model load, each timed
+// next to the peer a user would pick instead, on the same generated models:
+// llvmpipe drawing the same wire-frame, std::sort and std::stable_sort on the
+// same depth keys, tinyobjloader reading the same mesh and std::from_chars
+// over the same numbers.
+//
+//   frame_bench [--models=DIR] [--check] [--require-gl] [--no-gl] [benchmark flags]
+//
+// --check first verifies what the timings rest on (the staged frame draws what
+// renderScene draws, no allocation after the first pass at a size, llvmpipe
+// draws the same picture) and fails the run if any does not hold.
+// --require-gl exits with 77, the skip code, when llvmpipe is not available.
+#include "alloc_count.hpp"
+#include "bench_models.hpp"
+#include "gl_peer.hpp"
+
+#include "raster/line.hpp"
 #include "raster/viewport.hpp"
+#include "scene/face.hpp"
 #include "scene/mesh.hpp"
-#include "scene/model_reader.hpp"
-#include "scene/scene.hpp"
+#include "scene/scene_point.hpp"
+#include "scene/truncate.hpp"
+#include "view/depth_sort.hpp"
+#include "view/draw_scene.hpp"
 #include "view/frame_pass.hpp"
 
 #include <benchmark/benchmark.h>
+#include <tiny_obj_loader.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#ifndef ORX_BENCH_MODEL_DIR
+#define ORX_BENCH_MODEL_DIR "models"
+#endif
+
 namespace {
-// A torus of rings x sides quads, each two faces, wound outward, written as
-// model text so the benchmark goes through the reader like a real load.
-std::string torusText(int rings, int sides) {
-    std::string text = "Tri-mesh, Vertices: " + std::to_string(rings * sides) +
-                       " Faces: " + std::to_string(2 * rings * sides) + "\nVertex list:\n";
-    const double pi = 3.141592653589793;
-    char line[160];
-    for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < sides; ++s) {
-            const double u = 2 * pi * r / rings;
-            const double v = 2 * pi * s / sides;
-            const double x = (120 + 40 * std::cos(v)) * std::cos(u);
-            const double y = (120 + 40 * std::cos(v)) * std::sin(u);
-            const double z = 40 * std::sin(v);
-            std::snprintf(line, sizeof line, "Vertex %d: X: %.4f Y: %.4f Z: %.4f\n", r * sides + s,
-                          x, y, z);
-            text += line;
-        }
-    }
-    text += "Face list:\n";
-    int face = 0;
-    for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < sides; ++s) {
-            const int a = r * sides + s;
-            const int b = ((r + 1) % rings) * sides + s;
-            const int c = ((r + 1) % rings) * sides + (s + 1) % sides;
-            const int d = r * sides + (s + 1) % sides;
-            std::snprintf(line, sizeof line, "Face %d: A:%d B:%d C:%d\nFace %d: A:%d B:%d C:%d\n",
-                          face, a, b, c, face + 1, a, c, d);
-            face += 2;
-            text += line;
-        }
-    }
-    return text + "Camera\nPosition: X: 0 Y: -500 Z: 300\nTarget: X: 0 Y: 0 Z: 0\n";
+using Clock = std::chrono::steady_clock;
+
+std::string g_modelDir = ORX_BENCH_MODEL_DIR;
+
+const char* const kSizes[] = {"small", "medium", "large"};
+const Resolution kResolutions[] = {{640, 480}, {1920, 1080}};
+const Distance kDistances[] = {Distance::Far, Distance::Near};
+
+std::string resolutionName(Resolution r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+const char* distanceName(Distance d) {
+    return d == Distance::Near ? "near" : "far";
+}
+bool fileExists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
 }
 
-bool readText(Scene& scene, const std::string& text) {
-    std::FILE* file = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::rewind(file);
-    // The reader's count lines would drown the report: send them to /dev/null.
-    std::fflush(stdout);
-    const int console = dup(STDOUT_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    dup2(sink, STDOUT_FILENO);
-    ShadeMode mode = scene.requestedMode;
-    const bool ok = readScene(scene, file, mode) == nullptr;
-    std::fflush(stdout);
-    dup2(console, STDOUT_FILENO);
-    close(sink);
-    close(console);
-    std::fclose(file);
+std::vector<std::uint32_t>& frameFor(Resolution r) {
+    static std::vector<std::uint32_t> frame;
+    frame.assign(static_cast<std::size_t>(r.width) * r.height, 0u);
+    return frame;
+}
+
+// The scene at this size and camera, one pass drawn so that the viewport is
+// sized and the face order settled before anything is timed.
+Scene* ready(benchmark::State& state, const std::string& size, Resolution r, Distance d,
+             std::uint32_t* frame) {
+    LoadedModel* m = model(g_modelDir, size);
+    if (m == nullptr) {
+        state.SkipWithError("model does not read");
+        return nullptr;
+    }
+    placeCamera(*m->scene, placement(*m, r, d));
+    renderScene(*m->scene, frame, r.width, r.height);
+    renderScene(*m->scene, frame, r.width, r.height);
+    return m->scene.get();
+}
+
+void frameOurs(benchmark::State& state, std::string size, Resolution r, Distance d) {
+    auto& frame = frameFor(r);
+    Scene* scene = ready(state, size, r, d, frame.data());
+    if (scene == nullptr) {
+        return;
+    }
+    const std::uint64_t before = alloc_count::allocations();
+    for (auto _ : state) {
+        renderScene(*scene, frame.data(), r.width, r.height);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    const std::uint64_t allocations = alloc_count::allocations() - before;
+    std::vector<const Face*> visible;
+    collectVisible(*scene, visible);
+    if (alloc_count::counting()) {
+        state.counters["allocs"] = static_cast<double>(allocations) / state.iterations();
+    }
+    state.counters["faces"] = scene->meshes[0]->faceCount;
+    state.counters["visible"] = static_cast<double>(visible.size());
+    state.counters["pixels"] = static_cast<double>(linePixels(visible));
+}
+
+void frameLlvmpipe(benchmark::State& state, gl_peer::Threads threads, std::string size,
+                   Resolution r, Distance d) {
+    LoadedModel* m = model(g_modelDir, size);
+    if (m == nullptr) {
+        state.SkipWithError("model does not read");
+        return;
+    }
+    if (!gl_peer::use(threads) || !gl_peer::prepare(*m, r)) {
+        state.SkipWithError(gl_peer::lastError().c_str());
+        return;
+    }
+    const CameraPlacement p = placement(*m, r, d);
+    int degrees = 0;
+    gl_peer::drawFrame(*m, r, p, ++degrees);
+    for (auto _ : state) {
+        gl_peer::drawFrame(*m, r, p, ++degrees);
+    }
+    state.counters["faces"] = static_cast<double>(m->indices.size() / 3);
+}
+
+// One whole frame pass per iteration, split into its stages; the iteration
+// time is their sum and each stage's share is a counter.
+void stages(benchmark::State& state, std::string size, Resolution r, Distance d) {
+    auto& frame = frameFor(r);
+    Scene* scene = ready(state, size, r, d, frame.data());
+    if (scene == nullptr) {
+        return;
+    }
+    std::vector<const Face*> visible;
+    visible.reserve(static_cast<std::size_t>(scene->meshes[0]->faceCount));
+    double rotate = 0, project = 0, sort = 0, dispatch = 0, lines = 0, pixels = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        rotateStage(*scene);
+        const auto t1 = Clock::now();
+        projectStage(*scene);
+        const auto t2 = Clock::now();
+        sortStage(*scene);
+        const auto t3 = Clock::now();
+        dispatchStage(*scene);
+        const auto t4 = Clock::now();
+        collectVisible(*scene, visible);
+        const auto t5 = Clock::now();
+        lineStage(visible);
+        const auto t6 = Clock::now();
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+        rotate += seconds(t1 - t0);
+        project += seconds(t2 - t1);
+        sort += seconds(t3 - t2);
+        dispatch += seconds(t4 - t3);
+        lines += seconds(t6 - t5);
+        pixels += static_cast<double>(linePixels(visible));
+        state.SetIterationTime(seconds((t4 - t0) + (t6 - t5)));
+    }
+    const auto avg = benchmark::Counter::kAvgIterations;
+    state.counters["rotate"] = benchmark::Counter(rotate, avg);
+    state.counters["project"] = benchmark::Counter(project, avg);
+    state.counters["sort"] = benchmark::Counter(sort, avg);
+    state.counters["dispatch"] = benchmark::Counter(dispatch, avg);
+    state.counters["lines"] = benchmark::Counter(lines, avg);
+    state.counters["pixels"] = benchmark::Counter(pixels, avg);
+}
+
+// Long lines in every direction across the frame, each at least half the
+// frame's height long and entirely on it.
+struct LongLines {
+    Scene scene;
+    std::vector<ScenePoint*> ends;
+    std::uint64_t pixels = 0;
+};
+
+LongLines& longLines(Resolution r) {
+    static std::vector<std::unique_ptr<LongLines>> made;
+    for (auto& l : made) {
+        if (l->scene.lastWidth == r.width && l->scene.lastHeight == r.height) {
+            return *l;
+        }
+    }
+    auto l = std::make_unique<LongLines>();
+    setViewport(l->scene, r.width, r.height);
+    l->scene.lastWidth = r.width;
+    l->scene.lastHeight = r.height;
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<std::int32_t> x(0, r.width - 1);
+    std::uniform_int_distribution<std::int32_t> y(0, r.height - 1);
+    const std::int64_t minimum = r.height / 2;
+    while (l->ends.size() < 2 * 4096) {
+        const std::int32_t x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+        const std::int64_t length = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
+        if (length < minimum) {
+            continue;
+        }
+        for (auto [px, py] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
+            auto* p = new ScenePoint(0.0f, 0.0f, 1.0f, &l->scene);
+            p->screenX = px;
+            p->screenY = py;
+            l->ends.push_back(p);
+        }
+        l->pixels += static_cast<std::uint64_t>(length + 1);
+    }
+    made.push_back(std::move(l));
+    return *made.back();
+}
+
+void linesLong(benchmark::State& state, Resolution r) {
+    LongLines& l = longLines(r);
+    auto& frame = frameFor(r);
+    l.scene.framebuffer = frame.data();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < l.ends.size(); i += 2) {
+            drawLine(*l.ends[i], *l.ends[i + 1]);
+        }
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(l.pixels);
+}
+
+// The face sort's input, as a frame sees it: the faces in the last frame's
+// order with this frame's mean depths (nearly sorted), and the same keys
+// shuffled (random).
+const std::vector<DepthKeyedFace>& sortKeys(const std::string& size, bool shuffled) {
+    static std::map<std::string, std::vector<DepthKeyedFace>> keys;
+    const std::string name = size + (shuffled ? "/random" : "/nearly");
+    auto found = keys.find(name);
+    if (found != keys.end()) {
+        return found->second;
+    }
+    LoadedModel* m = model(g_modelDir, size);
+    std::vector<DepthKeyedFace> k;
+    if (m != nullptr) {
+        const Resolution r{1920, 1080};
+        auto& frame = frameFor(r);
+        Scene& scene = *m->scene;
+        placeCamera(scene, placement(*m, r, Distance::Near));
+        renderScene(scene, frame.data(), r.width, r.height);
+        renderScene(scene, frame.data(), r.width, r.height);
+        rotateStage(scene);
+        projectStage(scene);
+        const Mesh& mesh = *scene.meshes[0];
+        for (std::int32_t i = 0; i < mesh.faceCount; ++i) {
+            k.push_back({meanDepth(*mesh.faces[i]), mesh.faces[i]});
+        }
+        if (shuffled) {
+            std::shuffle(k.begin(), k.end(), std::mt19937(99));
+        }
+    }
+    return keys[name] = std::move(k);
+}
+
+enum class SortKind { Ours, StdSort, StdStableSort };
+
+void sortKeysBench(benchmark::State& state, SortKind kind, std::string size, bool shuffled) {
+    const std::vector<DepthKeyedFace>& input = sortKeys(size, shuffled);
+    if (input.empty()) {
+        state.SkipWithError("model does not read");
+        return;
+    }
+    std::vector<DepthKeyedFace> work(input.size());
+    std::vector<DepthKeyedFace> scratch(input.size());
+    const auto count = static_cast<std::int32_t>(input.size());
+    const auto farther = [](const DepthKeyedFace& p, const DepthKeyedFace& q) {
+        return p.depth > q.depth;
+    };
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), work.begin());
+        const auto t0 = Clock::now();
+        switch (kind) {
+        case SortKind::Ours:
+            depthSort(work.data(), count, scratch,
+                      [](const DepthKeyedFace& p, const DepthKeyedFace& q) {
+                          return truncToInt32(double{static_cast<float>(q.depth)} - p.depth);
+                      });
+            break;
+        case SortKind::StdSort:
+            std::sort(work.begin(), work.end(), farther);
+            break;
+        case SortKind::StdStableSort:
+            std::stable_sort(work.begin(), work.end(), farther);
+            break;
+        }
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(work.data());
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    state.counters["keys"] = count;
+}
+
+void loadOurs(benchmark::State& state, std::string size) {
+    const std::string path = modelPath(g_modelDir, size, ".asc");
+    double faces = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::unique_ptr<Scene> scene = readModelFile(path);
+        const auto t1 = Clock::now();
+        if (scene == nullptr) {
+            state.SkipWithError("model does not read");
+            return;
+        }
+        faces = scene->meshes[0]->faceCount;
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    state.counters["faces"] = faces;
+    state.counters["bytes"] = static_cast<double>(std::ifstream(path, std::ios::ate).tellg());
+}
+
+void loadTinyobj(benchmark::State& state, std::string size) {
+    const std::string path = modelPath(g_modelDir, size, ".obj");
+    double faces = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto attrib = std::make_unique<tinyobj::attrib_t>();
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn;
+        std::string err;
+        const bool ok =
+            tinyobj::LoadObj(attrib.get(), &shapes, &materials, &warn, &err, path.c_str());
+        const auto t1 = Clock::now();
+        if (!ok || shapes.empty()) {
+            state.SkipWithError("OBJ does not read");
+            return;
+        }
+        faces = static_cast<double>(shapes[0].mesh.num_face_vertices.size());
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    state.counters["faces"] = faces;
+    state.counters["bytes"] = static_cast<double>(std::ifstream(path, std::ios::ate).tellg());
+}
+
+// Every number the reader converts, in file order, as the texts the file
+// holds: the integers (vertex and face numbers, indices) and the coordinates.
+struct Numbers {
+    std::string integers;
+    std::string reals;
+};
+
+const Numbers& numbersOf(const std::string& size) {
+    static std::map<std::string, Numbers> made;
+    auto found = made.find(size);
+    if (found != made.end()) {
+        return found->second;
+    }
+    Numbers n;
+    std::ifstream in(modelPath(g_modelDir, size, ".asc"));
+    std::string line;
+    auto field = [&](const std::string& from, std::string& to) {
+        std::size_t p = 0;
+        while (p < from.size()) {
+            const std::size_t b = from.find_first_of("-0123456789", p);
+            if (b == std::string::npos) {
+                break;
+            }
+            const std::size_t e = from.find_first_not_of("-0123456789.", b);
+            to.append(from, b, (e == std::string::npos ? from.size() : e) - b);
+            to.push_back(' ');
+            p = e == std::string::npos ? from.size() : e;
+        }
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("Vertex ", 0) == 0 && line.find("X:") != std::string::npos) {
+            const std::size_t colon = line.find(':');
+            field(line.substr(0, colon), n.integers);
+            field(line.substr(colon), n.reals);
+        } else if (line.rfind("Face ", 0) == 0 && line.find("A:") != std::string::npos) {
+            field(line.substr(0, line.find("AB:")), n.integers);
+        }
+    }
+    return made[size] = std::move(n);
+}
+
+void loadFromChars(benchmark::State& state, std::string size) {
+    const Numbers& n = numbersOf(size);
+    if (n.reals.empty()) {
+        state.SkipWithError("model file missing");
+        return;
+    }
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        float realSum = 0.0f;
+        std::int32_t integerSum = 0;
+        for (const char *p = n.reals.data(), *end = p + n.reals.size(); p < end;) {
+            float v = 0.0f;
+            p = std::from_chars(p, end, v).ptr + 1;
+            realSum += v;
+        }
+        for (const char *p = n.integers.data(), *end = p + n.integers.size(); p < end;) {
+            std::int32_t v = 0;
+            p = std::from_chars(p, end, v).ptr + 1;
+            integerSum += v;
+        }
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(realSum);
+        benchmark::DoNotOptimize(integerSum);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+}
+
+// ---- the checks the timings rest on ----
+
+bool checkStagedFrame(const std::string& size, Resolution r, Distance d) {
+    LoadedModel* m = model(g_modelDir, size);
+    std::unique_ptr<Scene> a = readModelFile(m->ascPath);
+    std::unique_ptr<Scene> b = readModelFile(m->ascPath);
+    const CameraPlacement p = placement(*m, r, d);
+    placeCamera(*a, p);
+    placeCamera(*b, p);
+    std::vector<std::uint32_t> fa(static_cast<std::size_t>(r.width) * r.height);
+    std::vector<std::uint32_t> fb(fa.size());
+    std::vector<const Face*> visible;
+    renderScene(*a, fa.data(), r.width, r.height);
+    renderScene(*b, fb.data(), r.width, r.height);
+    for (int frame = 0; frame < 4; ++frame) {
+        std::fill(fa.begin(), fa.end(), 0u);
+        std::fill(fb.begin(), fb.end(), 0u);
+        renderScene(*a, fa.data(), r.width, r.height);
+        b->framebuffer = fb.data();
+        rotateStage(*b);
+        projectStage(*b);
+        sortStage(*b);
+        dispatchStage(*b);
+        collectVisible(*b, visible);
+        lineStage(visible);
+        const Mesh& ma = *a->meshes[0];
+        const Mesh& mb = *b->meshes[0];
+        const auto same = [](const ScenePoint* p, const ScenePoint* q) {
+            return p->local.x == q->local.x && p->local.y == q->local.y && p->local.z == q->local.z;
+        };
+        for (std::int32_t i = 0; i < ma.faceCount; ++i) {
+            const Face& x = *ma.faces[i];
+            const Face& y = *mb.faces[i];
+            if (!same(x.a, y.a) || !same(x.b, y.b) || !same(x.c, y.c)) {
+                std::printf("staged frame: face order differs at %d (%s %s %s)\n", i, size.c_str(),
+                            resolutionName(r).c_str(), distanceName(d));
+                return false;
+            }
+        }
+        if (fa != fb) {
+            std::printf("staged frame: pixels differ (%s %s %s)\n", size.c_str(),
+                        resolutionName(r).c_str(), distanceName(d));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkAllocations(const std::string& size, Resolution r, Distance d) {
+    LoadedModel* m = model(g_modelDir, size);
+    std::unique_ptr<Scene> scene = readModelFile(m->ascPath);
+    placeCamera(*scene, placement(*m, r, d));
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(r.width) * r.height);
+    const std::uint64_t start = alloc_count::allocations();
+    renderScene(*scene, frame.data(), r.width, r.height);
+    const std::uint64_t first = alloc_count::allocations() - start;
+    for (int i = 0; i < 8; ++i) {
+        renderScene(*scene, frame.data(), r.width, r.height);
+    }
+    const std::uint64_t later = alloc_count::allocations() - start - first;
+    std::printf("allocations %-6s %-9s %-4s: first pass %llu, next 8 passes %llu\n", size.c_str(),
+                resolutionName(r).c_str(), distanceName(d), static_cast<unsigned long long>(first),
+                static_cast<unsigned long long>(later));
+    return later == 0 || !alloc_count::counting();
+}
+
+// The share of lit pixels of each picture with a lit pixel of the other within
+// one pixel: both rasterize the same lines, by their own rules.
+bool checkLlvmpipePicture(const std::string& size, Resolution r, Distance d) {
+    LoadedModel* m = model(g_modelDir, size);
+    std::unique_ptr<Scene> scene = readModelFile(m->ascPath);
+    const CameraPlacement p = placement(*m, r, d);
+    placeCamera(*scene, p);
+    std::vector<std::uint32_t> ours(static_cast<std::size_t>(r.width) * r.height, 0u);
+    renderScene(*scene, ours.data(), r.width, r.height); // the model turned one degree
+    // Where the peer's transform puts each vertex, against the module's screen position.
+    float t[16];
+    gl_peer::transform(r, p, 1, t);
+    double worst = 0.0;
+    const Mesh& mesh = *scene->meshes[0];
+    for (std::int32_t i = 0; i < mesh.vertexCount; ++i) {
+        const float* q = &m->positions[3 * static_cast<std::size_t>(i)];
+        double clip[4];
+        for (int k = 0; k < 4; ++k) {
+            clip[k] =
+                double{t[k]} * q[0] + double{t[4 + k]} * q[1] + double{t[8 + k]} * q[2] + t[12 + k];
+        }
+        const double x = (clip[0] / clip[3] + 1.0) * r.width / 2;
+        const double y = (clip[1] / clip[3] + 1.0) * r.height / 2;
+        worst = std::max({worst, std::fabs(x - mesh.vertices[i]->screenX),
+                          std::fabs(y - mesh.vertices[i]->screenY)});
+    }
+    std::vector<std::uint32_t> theirs;
+    if (!gl_peer::use(gl_peer::Threads::Single) || !gl_peer::prepare(*m, r)) {
+        std::printf("llvmpipe: %s\n", gl_peer::lastError().c_str());
+        return false;
+    }
+    gl_peer::clear();
+    gl_peer::drawFrame(*m, r, p, 1);
+    gl_peer::readPixels(r, theirs);
+    gl_peer::clear();
+    const auto near = [&](const std::vector<std::uint32_t>& picture, std::int32_t x,
+                          std::int32_t y) {
+        for (std::int32_t dy = -1; dy <= 1; ++dy) {
+            for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                const std::int32_t u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < r.width && v < r.height &&
+                    picture[static_cast<std::size_t>(v) * r.width + u] != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    std::uint64_t litOurs = 0, litTheirs = 0, matchedOurs = 0, matchedTheirs = 0;
+    for (std::int32_t y = 0; y < r.height; ++y) {
+        for (std::int32_t x = 0; x < r.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * r.width + x;
+            if (ours[i] != 0) {
+                ++litOurs;
+                matchedOurs += near(theirs, x, y) ? 1 : 0;
+            }
+            if (theirs[i] != 0) {
+                ++litTheirs;
+                matchedTheirs += near(ours, x, y) ? 1 : 0;
+            }
+        }
+    }
+    const double a = litOurs ? static_cast<double>(matchedOurs) / litOurs : 0.0;
+    const double b = litTheirs ? static_cast<double>(matchedTheirs) / litTheirs : 0.0;
+    std::printf("llvmpipe %-6s %-9s %-4s: vertices within %.2f pixels; lit %llu vs %llu, "
+                "matched within a pixel %.4f / %.4f\n",
+                size.c_str(), resolutionName(r).c_str(), distanceName(d), worst,
+                static_cast<unsigned long long>(litOurs),
+                static_cast<unsigned long long>(litTheirs), a, b);
+    return worst < 1.5 && a > 0.99 && b > 0.99;
+}
+
+bool runChecks(bool withGl, const std::vector<std::string>& sizes) {
+    bool ok = true;
+    for (const std::string& size : sizes) {
+        if (size == "large") {
+            continue; // the same code at a tenth of the run time covers it
+        }
+        for (Resolution r : kResolutions) {
+            for (Distance d : kDistances) {
+                ok = checkStagedFrame(size, r, d) && ok;
+                ok = checkAllocations(size, r, d) && ok;
+                if (withGl) {
+                    ok = checkLlvmpipePicture(size, r, d) && ok;
+                }
+            }
+        }
+    }
+    if (!alloc_count::counting()) {
+        std::printf("allocations: not counted under the address sanitizer\n");
+    }
+    std::printf(ok ? "checks passed\n" : "CHECKS FAILED\n");
     return ok;
 }
 
-void framePass(benchmark::State& state) {
-    const int rings = static_cast<int>(state.range(0));
-    Scene scene;
-    setViewport(scene, 320, 200);
-    if (!readText(scene, torusText(rings, rings / 2))) {
-        state.SkipWithError("model did not read");
-        return;
+void registerAll(bool withGl, const std::vector<std::string>& sizes) {
+    using benchmark::RegisterBenchmark;
+    for (const std::string& size : sizes) {
+        for (Resolution r : kResolutions) {
+            for (Distance d : kDistances) {
+                const std::string tail =
+                    "/" + size + "/" + resolutionName(r) + "/" + distanceName(d);
+                RegisterBenchmark(("frame/ours" + tail).c_str(), frameOurs, size, r, d)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+                if (withGl) {
+                    RegisterBenchmark(("frame/llvmpipe-1t" + tail).c_str(), frameLlvmpipe,
+                                      gl_peer::Threads::Single, size, r, d)
+                        ->UseRealTime()
+                        ->Unit(benchmark::kMicrosecond);
+                    RegisterBenchmark(("frame/llvmpipe-mt" + tail).c_str(), frameLlvmpipe,
+                                      gl_peer::Threads::Default, size, r, d)
+                        ->UseRealTime()
+                        ->Unit(benchmark::kMicrosecond);
+                }
+                RegisterBenchmark(("stages/ours" + tail).c_str(), stages, size, r, d)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+        for (bool shuffled : {false, true}) {
+            const std::string tail = "/" + size + (shuffled ? "/random" : "/nearly");
+            RegisterBenchmark(("sort/ours" + tail).c_str(), sortKeysBench, SortKind::Ours, size,
+                              shuffled)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+            RegisterBenchmark(("sort/std_sort" + tail).c_str(), sortKeysBench, SortKind::StdSort,
+                              size, shuffled)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+            RegisterBenchmark(("sort/std_stable_sort" + tail).c_str(), sortKeysBench,
+                              SortKind::StdStableSort, size, shuffled)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+        RegisterBenchmark(("load/ours/" + size).c_str(), loadOurs, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("load/tinyobj/" + size).c_str(), loadTinyobj, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("load/from_chars/" + size).c_str(), loadFromChars, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
-    std::vector<std::uint32_t> frame(640 * 480);
-    renderScene(scene, frame.data(), 640, 480); // the first frame sizes and sorts
-    for (auto _ : state) {
-        renderScene(scene, frame.data(), 640, 480);
-        benchmark::DoNotOptimize(frame.data());
+    for (Resolution r : kResolutions) {
+        RegisterBenchmark(("lines/long/" + resolutionName(r)).c_str(), linesLong, r)
+            ->Unit(benchmark::kMicrosecond);
     }
-    state.counters["faces"] = scene.meshes[0]->faceCount;
-}
-
-void readModel(benchmark::State& state) {
-    const int rings = static_cast<int>(state.range(0));
-    const std::string text = torusText(rings, rings / 2);
-    for (auto _ : state) {
-        Scene scene;
-        setViewport(scene, 320, 200);
-        benchmark::DoNotOptimize(readText(scene, text));
-    }
-    state.counters["bytes"] = static_cast<double>(text.size());
 }
 } // namespace
 
-BENCHMARK(framePass)->Arg(16)->Arg(64)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(readModel)->Arg(64)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bool check = false;
+    bool requireGl = false;
+    bool noGl = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--models=", 0) == 0) {
+            g_modelDir = arg.substr(9);
+        } else if (arg == "--check") {
+            check = true;
+        } else if (arg == "--require-gl") {
+            requireGl = true;
+        } else if (arg == "--no-gl") {
+            noGl = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    std::vector<std::string> sizes;
+    for (const char* size : kSizes) {
+        if (fileExists(modelPath(g_modelDir, size, ".asc")) &&
+            fileExists(modelPath(g_modelDir, size, ".obj"))) {
+            sizes.emplace_back(size);
+        }
+    }
+    if (sizes.empty()) {
+        std::printf("no models in %s: run tools/make_bench_models.py %s\n", g_modelDir.c_str(),
+                    g_modelDir.c_str());
+        return 1;
+    }
+    const bool withGl = !noGl && gl_peer::use(gl_peer::Threads::Single);
+    if (!withGl && !noGl) {
+        std::printf("llvmpipe peer unavailable: %s\n", gl_peer::lastError().c_str());
+        if (requireGl) {
+            return 77;
+        }
+    }
+    benchmark::AddCustomContext("llvmpipe", withGl ? "yes" : "no");
+    benchmark::AddCustomContext("allocations_counted", alloc_count::counting() ? "yes" : "no");
+    if (check && !runChecks(withGl, sizes)) {
+        return 1;
+    }
+    registerAll(withGl, sizes);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -20,24 +20,37 @@ bool onScreen(const Scene& scene, const ScenePoint& p) {
 }
 
 // Every address goes through the row table, which holds byte offsets; the
-// host's frame need not be packed as tightly as our width suggests.
-void putPixel(const Scene& scene, std::int64_t x, std::int64_t y, std::uint32_t value) {
-    const std::ptrdiff_t byteOffset =
-        std::ptrdiff_t{scene.rowOffset[static_cast<std::size_t>(y)]} + std::ptrdiff_t{4} * x;
-    scene.framebuffer[byteOffset / std::ptrdiff_t{sizeof(std::uint32_t)}] = value;
-}
+// host's frame need not be packed as tightly as our width suggests. Offsets
+// and columns on the screen are never negative, so the byte offset divides
+// into a pixel index by a shift.
+struct Pixels {
+    std::uint32_t* frame;
+    const std::int32_t* rows;
+    std::uint32_t value;
+
+    void put(std::int64_t x, std::int64_t y) const {
+        const std::size_t byteOffset =
+            std::size_t{static_cast<std::uint32_t>(rows[y])} + 4 * static_cast<std::size_t>(x);
+        frame[byteOffset / sizeof(std::uint32_t)] = value;
+    }
+};
 
 // One pixel per step of the major coordinate, from its start to its end
 // inclusive; the minor coordinate follows in 16.16. The caller has checked both
 // ends against the screen, and every plotted point lies between them.
-template <class Plot>
-void walkMajorAxis(std::int32_t majorStart, std::int32_t majorEnd, std::int32_t minorStart,
-                   std::int32_t minorEnd, Plot plot) {
+template <bool kRowMajor>
+void walkMajorAxis(const Pixels& pixels, std::int32_t majorStart, std::int32_t majorEnd,
+                   std::int32_t minorStart, std::int32_t minorEnd) {
     const Fixed16_16 step =
         fixedSlope(std::int64_t{minorEnd} - minorStart, std::int64_t{majorEnd} - majorStart);
     Fixed16_16 minor = Fixed16_16::fromInt(minorStart);
+#pragma GCC unroll 4
     for (std::int64_t major = majorStart; major <= majorEnd; ++major) {
-        plot(major, minor.integerPart());
+        if constexpr (kRowMajor) {
+            pixels.put(minor.integerPart(), major);
+        } else {
+            pixels.put(major, minor.integerPart());
+        }
         minor += step;
     }
 }
@@ -50,20 +63,19 @@ void drawLine(const ScenePoint& from, const ScenePoint& to) {
     if (!onScreen(scene, from) || !onScreen(scene, to)) {
         return;
     }
-    const std::uint32_t value = pixelValue(scene.color.load(std::memory_order_relaxed));
+    const Pixels pixels{scene.framebuffer, scene.rowOffset.data(),
+                        pixelValue(scene.color.load(std::memory_order_relaxed))};
     const std::int64_t dx = std::llabs(std::int64_t{from.screenX} - to.screenX);
     const std::int64_t dy = std::llabs(std::int64_t{from.screenY} - to.screenY);
     // The start is chosen by coordinate, so both directions write the same pixels.
     if (dy > dx) {
         const ScenePoint& start = from.screenY <= to.screenY ? from : to;
         const ScenePoint& end = &start == &from ? to : from;
-        walkMajorAxis(start.screenY, end.screenY, start.screenX, end.screenX,
-                      [&](std::int64_t y, std::int64_t x) { putPixel(scene, x, y, value); });
+        walkMajorAxis<true>(pixels, start.screenY, end.screenY, start.screenX, end.screenX);
     } else {
         const ScenePoint& start = from.screenX <= to.screenX ? from : to;
         const ScenePoint& end = &start == &from ? to : from;
-        walkMajorAxis(start.screenX, end.screenX, start.screenY, end.screenY,
-                      [&](std::int64_t x, std::int64_t y) { putPixel(scene, x, y, value); });
+        walkMajorAxis<false>(pixels, start.screenX, end.screenX, start.screenY, end.screenY);
     }
 }
 

@@ -68,10 +68,6 @@ float toFloat(const char* text, std::size_t length) {
 }
 } // namespace
 
-bool Token::startsWith(const char* key, std::size_t n) const {
-    return std::strncmp(text, key, n) == 0;
-}
-
 bool Token::equals(const char* key) const {
     return std::strcmp(text, key) == 0;
 }
@@ -94,7 +90,7 @@ bool ModelStream::fill(std::size_t wanted) {
     return true;
 }
 
-int ModelStream::peek(std::size_t ahead) {
+int ModelStream::peekFilling(std::size_t ahead) {
     if (!fill(ahead + 1)) {
         if (ahead == 0) {
             ended_ = true;
@@ -104,8 +100,8 @@ int ModelStream::peek(std::size_t ahead) {
     return buffer_[pos_ + ahead];
 }
 
-int ModelStream::get() {
-    const int c = peek();
+int ModelStream::getFilling() {
+    const int c = peekFilling(0);
     if (c != kEnd) {
         ++pos_;
     }

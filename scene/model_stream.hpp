@@ -13,7 +13,18 @@ struct Token {
     static constexpr std::size_t kCapacity = 80;
     char text[kCapacity] = {};
 
-    bool startsWith(const char* key, std::size_t n) const;
+    // As strncmp(text, key, n) == 0.
+    bool startsWith(const char* key, std::size_t n) const {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (text[i] != key[i]) {
+                return false;
+            }
+            if (key[i] == '\0') {
+                return true;
+            }
+        }
+        return true;
+    }
     bool equals(const char* key) const;
 };
 
@@ -41,13 +52,18 @@ class ModelStream {
     ReadResult readNumber(float& value);
 
   private:
-    int peek(std::size_t ahead = 0);
-    int get();
+    // The buffered bytes answer directly; only a read past them refills.
+    int peek(std::size_t ahead = 0) {
+        return pos_ + ahead < len_ ? buffer_[pos_ + ahead] : peekFilling(ahead);
+    }
+    int get() { return pos_ < len_ ? buffer_[pos_++] : getFilling(); }
+    int peekFilling(std::size_t ahead);
+    int getFilling();
     void skipWhiteSpace();
     bool fill(std::size_t wanted);
 
     std::FILE* file_;
-    unsigned char buffer_[4096] = {};
+    unsigned char buffer_[16384] = {};
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;

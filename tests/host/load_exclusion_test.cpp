@@ -71,41 +71,40 @@ TEST(LoadExclusion, EveryPassDrawsAWholeFrameOrNothing) {
 }
 
 TEST(LoadExclusion, TwoLoadingThreadsLeaveOneConsistentModel) {
+    constexpr int kLoadsEach = 25;
     writeModel("ONE.ASC", sampleModel("cube"));
     writeModel("TWO.ASC", sampleModel("steps"));
     kwo::Effect effect = module().newEffect();
     std::atomic<bool> go{false};
+    std::atomic<int> loadsDone{0};
     auto loader = [&](const char* name) {
         while (!go) {
             std::this_thread::yield();
         }
-        for (int i = 0; i < 25; ++i) {
+        for (int i = 0; i < kLoadsEach; ++i) {
             restore(effect, settingsBlock(1, 0x00FF00, name));
+            ++loadsDone;
         }
     };
     std::thread one(loader, "ONE.ASC");
     std::thread two(loader, "TWO.ASC");
-    std::atomic<int> passes{0};
-    std::atomic<bool> loading{true};
+    // Passes run against most of the loads; the last few end without passes,
+    // so the frame after them is the first turn of the model last loaded.
     std::thread frames([&] {
-        while (loading) {
+        while (loadsDone < 2 * kLoadsEach - 6) {
             renderPasses(effect, kWidth, kHeight, 1);
-            ++passes;
         }
     });
     go = true;
+    frames.join();
     one.join();
     two.join();
-    loading = false;
-    frames.join();
-    // The name kept is the model last loaded, and that model is drawn.
     const Block saved = savedSettings(effect);
     const std::string name(saved.begin() + 8, saved.end());
     ASSERT_TRUE(name == "ONE.ASC" || name == "TWO.ASC") << name;
-    ASSERT_LT(passes, kPreparedPoses);
-    const std::set<Frame> poses =
-        framesOf(sampleModel(name == "ONE.ASC" ? "cube" : "steps"), kPreparedPoses);
-    EXPECT_EQ(poses.count(renderPasses(effect, kWidth, kHeight, 1)), 1u);
+    EXPECT_EQ(renderPasses(effect, kWidth, kHeight, 1),
+              referencePasses(sampleModel(name == "ONE.ASC" ? "cube" : "steps"), kWidth, kHeight, 1,
+                              0x00FF00));
     EXPECT_TRUE(shownBoxes().empty());
 }
 
