@@ -9,14 +9,13 @@
 #pragma once
 
 #include "host/effect_base.hpp"
+#include "host/model_paths.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
 struct Scene;
-
-inline constexpr int kModelNameSize = 262;
 
 class ModelEffect final : public EffectBase {
   public:

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 
+// A model name and its terminator.
+inline constexpr int kModelNameSize = 262;
+
 // False for a name with a path separator, a drive or stream colon, a name made
 // only of dots and spaces, or a name of a Windows device (CON, NUL, COM1...).
 bool isPlainFileName(const char* name);

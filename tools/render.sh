@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Renders the bundled cube as the effect draws it: 90 frames at 320x200, every
-# 30th frame written to out/ as a PNG. Extra arguments go to orx-render.
+# Installs what the build needs, builds the module and kwo-host, and renders
+# the bundled cube turning once round (360 frames at 640x480) into
+# out/cube.gif, the way the host would show it. Extra arguments go to
+# `kwo-host render` (for example --color 0xFF8000 or --width 320 --height 200).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
 cmake --preset linux-release >/dev/null
-cmake --build --preset linux-release -j "$(nproc)" --target orx-render
+cmake --build --preset linux-release -j "$(nproc)" --target orx_module kwo-host
 mkdir -p out
-./build/linux-release/tools/orx-render models/cube.asc --size 320x200 --frames 90 --every 30 \
-  --out out/cube "$@"
+./build/linux-release/module/kwo-host render --model models/cube.asc --width 640 --height 480 \
+  --frames 360 --out out/cube.gif "$@"
+echo "The animation is in $(pwd)/out/cube.gif"

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -61,6 +62,17 @@ Bounds changedBounds(const std::vector<std::uint8_t>& before, const std::vector<
     }
     return {left, top, right - left + 1, bottom - top + 1};
 }
+
+// giflib writes through this into a file opened as any other output file
+// (its own opening makes files only the owner may read).
+int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), file));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 struct GifCloser {
     void operator()(GifFileType* gif) const {
@@ -132,8 +144,12 @@ void GifAnimation::addFrame(const std::uint32_t* pixels) {
 }
 
 void GifAnimation::write(const std::string& path, int delay) const {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        throw std::runtime_error("cannot write " + path);
+    }
     int code = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpenFileName(path.c_str(), false, &code));
+    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(file.get(), writeToFile, &code));
     if (!gif) {
         fail(path, code);
     }
@@ -186,10 +202,10 @@ void GifAnimation::write(const std::string& path, int delay) const {
         const std::vector<std::uint8_t>& frame = frames_[n];
         const Bounds bounds = n == 0 ? Bounds{0, 0, width_, height_}
                                      : changedBounds(frames_[n - 1], frame, width_, height_);
-        if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE,
-                             static_cast<int>(extensionLength), extension) == GIF_ERROR ||
-            EGifPutImageDesc(gif.get(), bounds.left, bounds.top, bounds.width, bounds.height,
-                             false, nullptr) == GIF_ERROR) {
+        if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength),
+                             extension) == GIF_ERROR ||
+            EGifPutImageDesc(gif.get(), bounds.left, bounds.top, bounds.width, bounds.height, false,
+                             nullptr) == GIF_ERROR) {
             fail(path, gif->Error);
         }
         for (int y = bounds.top; y < bounds.top + bounds.height; ++y) {
@@ -204,6 +220,9 @@ void GifAnimation::write(const std::string& path, int delay) const {
     GifFileType* done = gif.release();
     if (EGifCloseFile(done, &code) == GIF_ERROR) {
         fail(path, code);
+    }
+    if (std::fclose(file.release()) != 0) {
+        throw std::runtime_error("cannot write " + path);
     }
 }
 

@@ -23,7 +23,8 @@ void ProgressBar::update(long done) {
     if (!shown_) {
         return;
     }
-    const int filled = static_cast<int>(done * kBarWidth / total_);
+    const long clamped = done < 0 ? 0 : (done > total_ ? total_ : done);
+    const int filled = static_cast<int>(clamped * kBarWidth / total_);
     // Redrawing for every frame would cost more than the frame: only when the
     // bar grows, and for the last step.
     if (filled == drawnWidth_ && done != total_) {
@@ -31,9 +32,12 @@ void ProgressBar::update(long done) {
     }
     drawnWidth_ = filled;
     drawnDone_ = done;
-    std::string bar(static_cast<std::size_t>(kBarWidth), ' ');
-    bar.replace(0, static_cast<std::size_t>(filled), static_cast<std::size_t>(filled), '#');
-    std::fprintf(stderr, "\r%s [%s] %ld/%ld", label_.c_str(), bar.c_str(), done, total_);
+    char bar[kBarWidth + 1];
+    for (int i = 0; i < kBarWidth; ++i) {
+        bar[i] = i < filled ? '#' : ' ';
+    }
+    bar[kBarWidth] = '\0';
+    std::fprintf(stderr, "\r%s [%s] %ld/%ld", label_.c_str(), bar, done, total_);
     std::fflush(stderr);
 }
 
