@@ -2,7 +2,11 @@
 #include "host/model_paths.hpp"
 #include "tests/host/staged_module.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -55,6 +59,44 @@ TEST(ModuleEntry, TheModuleFolderIsTheOneItWasLoadedFrom) {
     std::string expected = (moduleFolder() / "3d.orx").string();
     std::replace(expected.begin(), expected.end(), '/', '\\');
     EXPECT_EQ(std::string(path), expected) << "the link's path, not the file it points to";
+}
+
+// A module whose folder leaves no room for "*.ASC" in the 260-byte search
+// pattern, and whose model paths can outgrow 511 characters: its folder
+// still works for short names, the panel's list stays empty, and a long name
+// is a missing file.
+TEST(ModuleEntry, AModuleInAFolderNearThePathLimit) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("orx-deep-" + std::to_string(::getpid()));
+    // 256 characters of folder with its separator: too long for the pattern,
+    // short enough that the cut module path still ends in it.
+    while (folder.string().size() < 255) {
+        folder /= std::string(std::min<std::size_t>(60, 255 - folder.string().size() - 1), 'd');
+    }
+    ASSERT_EQ(folder.string().size(), 255u);
+    fs::create_directories(folder);
+    fs::copy_file(ORX_MODULE_PATH, folder / "3d.orx");
+    fs::copy_file(fs::path(ORX_SOURCE_DIR) / "models" / "cube.asc", folder / "C.ASC");
+    {
+        kwo::Module deep((folder / "3d.orx").string());
+        ASSERT_TRUE(deep.ok());
+        kwo::Effect effect = deep.newEffect();
+        restore(effect, settingsBlock(1, 0x00FF00, "C.ASC"));
+        EXPECT_TRUE(shownBoxes().empty());
+        EXPECT_GT(drawnPixels(renderPasses(effect, 80, 60, 1)), 0);
+
+        HWND panel = effect.openConfigPanel(deep.handle(), kwo_win32::createHostWindow());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(kwo_win32::listEntries(panel, 1001).empty());
+        DestroyWindow(panel);
+
+        restore(effect, settingsBlock(1, 0x00FF00, std::string(258, 'L')));
+        const auto boxes = shownBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Warning");
+    }
+    std::error_code ignored;
+    fs::remove_all(fs::temp_directory_path() / ("orx-deep-" + std::to_string(::getpid())), ignored);
 }
 
 TEST(ModelFolder, IsCutBehindTheLastBackslash) {
