@@ -36,14 +36,5 @@ static_assert(!std::has_virtual_destructor_v<EffectBase>,
               "a virtual destructor would take two slots of the table");
 static_assert(sizeof(EffectBase) == sizeof(void*), "one table pointer and nothing else");
 
-// The slots in their fixed order.
-enum class EffectSlot : int {
-    destroy = 0,
-    renderFrame = 1,
-    openConfigPanel = 2,
-    describe = 3,
-    loadSettings = 4,
-    saveSettings = 5,
-};
-inline constexpr int kEffectSlotCount = 6;
+// Bit 0 of the flags passed to destroy.
 inline constexpr std::uint32_t kDestroyFreesMemory = 1;
