@@ -1,0 +1,12 @@
+#!/bin/sh
+# Makes the Wine prefix the Windows tests run in (Wine creates or updates it
+# on its first start there) and sets it to the null graphics driver: windows,
+# dialogs and painting work without a display. Waits until Wine has written the
+# registry and stopped, so every test afterwards starts on a finished prefix.
+set -eu
+export WINEPREFIX="$1"
+export WINEDEBUG=-all
+mkdir -p "$(dirname "$WINEPREFIX")"
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+wineserver -w
+grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg"
