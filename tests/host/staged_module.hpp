@@ -1,23 +1,20 @@
-// The module as a host sees it: loaded once per test process from a staging
-// folder of its own (a link to the built 3d.orx), so each test can put model
-// files into the module's folder. Reference frames come from the core
-// pipeline, to compare the module's pixels with.
+// The module as a host sees it on Linux: loaded once per test process from a
+// staging folder of its own (a link to the built 3d.orx), so each test can put
+// model files into the module's folder.
 #pragma once
 
 #include "host/linux_win32/win32_test.hpp"
-#include "tools/host/effect_client.hpp"
+#include "tests/support/effect_driver.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace host_test {
 
-using Frame = std::vector<std::uint32_t>;
-using Block = std::vector<std::uint8_t>;
+using namespace effect_test;
 
 // The staging folder and the module loaded from it.
 const std::filesystem::path& moduleFolder();
@@ -25,30 +22,6 @@ const kwo::Module& module();
 
 // Writes a model file into the module's folder; returns its path.
 std::filesystem::path writeModel(const std::string& name, const std::string& text);
-// The text of one of the project's sample models.
-std::string sampleModel(const std::string& name);
-// A model whose second vertex line breaks off: the reader refuses it.
-std::string malformedModel();
-
-// A settings block as the host stores it.
-Block settingsBlock(std::int32_t enabled, std::uint32_t color, const std::string& name);
-Block savedSettings(const kwo::Effect& effect);
-void restore(const kwo::Effect& effect, const Block& block);
-
-// `passes` frame passes on one buffer; a fresh buffer of `background` each
-// pass unless `accumulate`. The frame after the last pass.
-Frame renderPasses(const kwo::Effect& effect, int width, int height, int passes,
-                   std::uint32_t background = 0, bool accumulate = false);
-// The frames of the same passes through the core pipeline, on a scene read
-// from `text`: after 1, 2, ... `passes` passes, each on a fresh background.
-std::vector<Frame> referenceSequence(const std::string& text, int width, int height, int passes,
-                                     std::uint32_t color, std::uint32_t background = 0);
-// The last of them.
-Frame referencePasses(const std::string& text, int width, int height, int passes,
-                      std::uint32_t color, std::uint32_t background = 0);
-
-// How many pixels differ from the background.
-int drawnPixels(const Frame& frame, std::uint32_t background = 0);
 
 // Message boxes shown since the last call.
 std::vector<kwo_win32::ShownMessageBox> shownBoxes();

@@ -1,0 +1,99 @@
+#include "tests/support/effect_driver.hpp"
+
+#include "raster/viewport.hpp"
+#include "scene/scene.hpp"
+#include "tests/support/model_text.hpp"
+#include "view/frame_pass.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace effect_test {
+
+std::string sampleModel(const std::string& name) {
+    std::ifstream in(std::filesystem::path(ORX_SOURCE_DIR) / "models" / (name + ".asc"),
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << name;
+    return text.str();
+}
+
+std::string malformedModel() {
+    return "Named object: \"Broken\"\n"
+           "Tri-mesh, Vertices: 3     Faces: 1\n"
+           "Vertex list:\n"
+           "Vertex 0:  X: 0     Y: 0     Z: 0\n"
+           "Vertex 1:  X: 10     Y:";
+}
+
+Block settingsBlock(std::int32_t enabled, std::uint32_t color, const std::string& name) {
+    Block block;
+    for (std::uint32_t word : {static_cast<std::uint32_t>(enabled), color}) {
+        for (int i = 0; i < 4; ++i) {
+            block.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+        }
+    }
+    block.insert(block.end(), name.begin(), name.end());
+    return block;
+}
+
+Block savedSettings(const kwo::Effect& effect) {
+    Block buffer(300, 0xAB);
+    const std::int32_t length = effect.saveSettings(buffer.data());
+    EXPECT_GE(length, 8);
+    EXPECT_LE(length, 269);
+    EXPECT_EQ(buffer[static_cast<std::size_t>(std::clamp(length, 0, 299))], 0)
+        << "the name is terminated";
+    buffer.resize(static_cast<std::size_t>(std::clamp(length, 0, 300)));
+    return buffer;
+}
+
+void restore(const kwo::Effect& effect, const Block& block) {
+    effect.loadSettings(block.data(), static_cast<std::int32_t>(block.size()));
+}
+
+Frame renderPasses(const kwo::Effect& effect, int width, int height, int passes,
+                   std::uint32_t background, bool accumulate) {
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    Frame frame(size, background);
+    for (int i = 0; i < passes; ++i) {
+        if (!accumulate) {
+            std::fill(frame.begin(), frame.end(), background);
+        }
+        EXPECT_EQ(effect.renderFrame(frame.data(), width, height), 0);
+    }
+    return frame;
+}
+
+std::vector<Frame> referenceSequence(const std::string& text, int width, int height, int passes,
+                                     std::uint32_t color, std::uint32_t background) {
+    Scene scene;
+    scene.color = static_cast<std::int32_t>(color);
+    setViewport(scene, 320, 200);
+    const ReadOutcome read = readModelText(scene, text, scene.requestedMode);
+    EXPECT_EQ(read.failure, nullptr) << read.output;
+    scene.lastWidth = -1;
+    scene.lastHeight = -1;
+    std::vector<Frame> frames;
+    for (int i = 0; i < passes; ++i) {
+        Frame frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background);
+        renderScene(scene, frame.data(), width, height);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+Frame referencePasses(const std::string& text, int width, int height, int passes,
+                      std::uint32_t color, std::uint32_t background) {
+    return referenceSequence(text, width, height, passes, color, background).back();
+}
+
+int drawnPixels(const Frame& frame, std::uint32_t background) {
+    return static_cast<int>(std::count_if(frame.begin(), frame.end(),
+                                          [&](std::uint32_t p) { return p != background; }));
+}
+
+} // namespace effect_test

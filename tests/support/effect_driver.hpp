@@ -1,0 +1,44 @@
+// Driving an effect instance as a host does, and the frames the core
+// pipeline draws for the same model, to compare the module's pixels with.
+// Shared by the module's tests on Linux and on Windows.
+#pragma once
+
+#include "tools/host/effect_client.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace effect_test {
+
+using Frame = std::vector<std::uint32_t>;
+using Block = std::vector<std::uint8_t>;
+
+// The text of one of the project's sample models.
+std::string sampleModel(const std::string& name);
+// A model whose second vertex line breaks off: the reader refuses it.
+std::string malformedModel();
+
+// A settings block as the host stores it.
+Block settingsBlock(std::int32_t enabled, std::uint32_t color, const std::string& name);
+// What the instance saves, checked for its length and terminator.
+Block savedSettings(const kwo::Effect& effect);
+void restore(const kwo::Effect& effect, const Block& block);
+
+// `passes` frame passes on one buffer; a fresh buffer of `background` each
+// pass unless `accumulate`. The frame after the last pass.
+Frame renderPasses(const kwo::Effect& effect, int width, int height, int passes,
+                   std::uint32_t background = 0, bool accumulate = false);
+
+// The frames of the same passes through the core pipeline, on a scene read
+// from `text`: after 1, 2, ... `passes` passes, each on a fresh background.
+std::vector<Frame> referenceSequence(const std::string& text, int width, int height, int passes,
+                                     std::uint32_t color, std::uint32_t background = 0);
+// The last of them.
+Frame referencePasses(const std::string& text, int width, int height, int passes,
+                      std::uint32_t color, std::uint32_t background = 0);
+
+// How many pixels differ from the background.
+int drawnPixels(const Frame& frame, std::uint32_t background = 0);
+
+} // namespace effect_test
