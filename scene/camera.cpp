@@ -7,7 +7,7 @@
 Camera::Camera(float px, float py, float pz, float tx, float ty, float tz, Scene* owner)
     : scene(owner) {
     owner->registerRecord(this, RecordKind::Camera);
-    position = new ScenePoint(px, py, pz, owner);
-    target = new ScenePoint(tx, ty, tz, owner);
+    position = owner->place<ScenePoint>(px, py, pz);
+    target = owner->place<ScenePoint>(tx, ty, tz);
     computeBasis(*this);
 }

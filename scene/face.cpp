@@ -10,7 +10,7 @@ Face::Face(ScenePoint* va, ScenePoint* vb, ScenePoint* vc, std::int32_t faceFlag
     a = va;
     b = vb;
     c = vc;
-    normal = new ScenePoint(owner);
+    normal = owner->place<ScenePoint>();
     computeNormal();
     shadeMode = shade::smooth;
     flag = faceFlag;

@@ -8,8 +8,8 @@
 
 Mesh::Mesh(float x, float y, float z, Scene* owner) : scene(owner) {
     owner->registerRecord(this, RecordKind::Mesh);
-    position = new ScenePoint(x, y, z, owner);
-    centroid = new ScenePoint(owner);
+    position = owner->place<ScenePoint>(x, y, z);
+    centroid = owner->place<ScenePoint>();
     vertexCount = 0;
     normalCount = 0;
     faceCount = 0;
@@ -22,14 +22,14 @@ Mesh::Mesh(float x, float y, float z, Scene* owner) : scene(owner) {
 }
 
 ScenePoint* Mesh::appendVertex(float x, float y, float z) {
-    auto* p = new ScenePoint(x, y, z, scene);
+    auto* p = scene->place<ScenePoint>(x, y, z);
     p->attachToCenter(*position);
     appendRecord(vertices, vertexCount, p);
     return p;
 }
 
 void Mesh::appendNormal(float x, float y, float z) {
-    auto* p = new ScenePoint(x, y, z, scene);
+    auto* p = scene->place<ScenePoint>(x, y, z);
     p->attachToCenter(*position);
     appendRecord(normals, normalCount, p);
 }
@@ -50,7 +50,7 @@ void Mesh::appendFace(Face* f) {
 }
 
 void Mesh::addFace(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t flag) {
-    appendFace(new Face(vertices[i], vertices[j], vertices[k], flag, scene));
+    appendFace(scene->place<Face>(vertices[i], vertices[j], vertices[k], flag));
 }
 
 void Mesh::releaseArrays() {

@@ -55,14 +55,20 @@ long decimalMagnitude(const char* text) {
     return magnitude;
 }
 
-// Converts a decimal number text independently of the process locale.
+// Converts a decimal number text independently of the process locale. The
+// text need not end in a zero: it may lie in the middle of the stream buffer.
 float toFloat(const char* text, std::size_t length) {
     const bool negative = text[0] == '-';
     const char* first = (text[0] == '-' || text[0] == '+') ? text + 1 : text;
+    const char* last = text + length;
     float value = 0.0f;
-    const auto result = std::from_chars(first, text + length, value);
+    const auto result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
-        value = decimalMagnitude(first) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+        char terminated[Token::kCapacity];
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        std::memcpy(terminated, first, n);
+        terminated[n] = '\0';
+        value = decimalMagnitude(terminated) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     }
     return negative ? -value : value;
 }
@@ -114,8 +120,36 @@ void ModelStream::skipWhiteSpace() {
     }
 }
 
+// The token readers and skipPast first look for what they need among the
+// buffered bytes and take it in one step; only when the buffer ends before
+// they can tell do they go on one character at a time, refilling as they go.
+// Both ways consume exactly the same characters.
+
+// Copies a run of `length` buffered characters into the token: all of it and a
+// terminating zero when it fits, else as much as fits and TooLong.
+ReadResult ModelStream::takeBufferedRun(Token& token, std::size_t length) {
+    constexpr std::size_t kLongest = Token::kCapacity - 1;
+    const bool fits = length <= kLongest;
+    const std::size_t taken = fits ? length : kLongest;
+    std::memcpy(token.text, buffer_ + pos_, taken);
+    pos_ += taken;
+    if (!fits) {
+        return ReadResult::TooLong;
+    }
+    token.text[taken] = '\0';
+    return ReadResult::Ok;
+}
+
 ReadResult ModelStream::readToken(Token& token) {
     skipWhiteSpace();
+    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
+    std::size_t run = 0;
+    while (run < window && !isWhiteSpace(buffer_[pos_ + run])) {
+        ++run;
+    }
+    if (run != 0 && (run < window || run == Token::kCapacity)) {
+        return takeBufferedRun(token, run);
+    }
     if (peek() == kEnd) {
         return ReadResult::End;
     }
@@ -131,6 +165,14 @@ ReadResult ModelStream::readToken(Token& token) {
 }
 
 ReadResult ModelStream::readTextToColon(Token& token) {
+    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
+    std::size_t run = 0;
+    while (run < window && buffer_[pos_ + run] != ':') {
+        ++run;
+    }
+    if (run < window || run == Token::kCapacity) {
+        return takeBufferedRun(token, run);
+    }
     std::size_t length = 0;
     for (int c = peek(); c != kEnd && c != ':'; c = peek()) {
         if (length == Token::kCapacity - 1) {
@@ -143,6 +185,13 @@ ReadResult ModelStream::readTextToColon(Token& token) {
 }
 
 ReadResult ModelStream::skipPast(char wanted) {
+    const void* found =
+        std::memchr(buffer_ + pos_, static_cast<unsigned char>(wanted), len_ - pos_);
+    if (found != nullptr) {
+        pos_ = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_) + 1;
+        return ReadResult::Ok;
+    }
+    pos_ = len_;
     for (int c = get(); c != kEnd; c = get()) {
         if (c == static_cast<unsigned char>(wanted)) {
             return ReadResult::Ok;
@@ -151,21 +200,11 @@ ReadResult ModelStream::skipPast(char wanted) {
     return ReadResult::End;
 }
 
-ReadResult ModelStream::readInteger(std::int32_t& value) {
-    skipWhiteSpace();
-    const bool negative = peek() == '-';
-    if (peek() == '-' || peek() == '+') {
-        get();
-    }
-    if (!isDigit(peek())) {
-        return ReadResult::Malformed;
-    }
-    // Past 2^31 the digits cannot fit either end of the int32 range; stop growing there.
-    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
-    std::int64_t magnitude = 0;
-    while (isDigit(peek())) {
-        magnitude = std::min(magnitude * 10 + (get() - '0'), kLimit + 1);
-    }
+namespace {
+// Past 2^31 the digits cannot fit either end of the int32 range; stop growing there.
+constexpr std::int64_t kMagnitudeLimit = (std::int64_t{1} << 31) + 1;
+
+ReadResult toInt32(bool negative, std::int64_t magnitude, std::int32_t& value) {
     const std::int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue < std::numeric_limits<std::int32_t>::min() ||
         signedValue > std::numeric_limits<std::int32_t>::max()) {
@@ -174,9 +213,119 @@ ReadResult ModelStream::readInteger(std::int32_t& value) {
     value = static_cast<std::int32_t>(signedValue);
     return ReadResult::Ok;
 }
+} // namespace
+
+ReadResult ModelStream::readInteger(std::int32_t& value) {
+    skipWhiteSpace();
+    // Among the buffered bytes while the character after the digits is one of them.
+    const unsigned char* const end = buffer_ + len_;
+    const unsigned char* p = buffer_ + pos_;
+    if (p != end) {
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') {
+            ++p;
+        }
+        if (p != end && !isDigit(*p)) {
+            pos_ = static_cast<std::size_t>(p - buffer_);
+            return ReadResult::Malformed;
+        }
+        std::int64_t magnitude = 0;
+        for (; p != end && isDigit(*p); ++p) {
+            magnitude = std::min(magnitude * 10 + (*p - '0'), kMagnitudeLimit);
+        }
+        if (p != end) {
+            pos_ = static_cast<std::size_t>(p - buffer_);
+            return toInt32(negative, magnitude, value);
+        }
+    }
+    const bool negative = peek() == '-';
+    if (peek() == '-' || peek() == '+') {
+        get();
+    }
+    if (!isDigit(peek())) {
+        return ReadResult::Malformed;
+    }
+    std::int64_t magnitude = 0;
+    while (isDigit(peek())) {
+        magnitude = std::min(magnitude * 10 + (get() - '0'), kMagnitudeLimit);
+    }
+    return toInt32(negative, magnitude, value);
+}
+
+// The text of the number at the read position when the buffer holds it and the
+// character after it: as many characters as the character-by-character read
+// below would take, found without taking them. False when that read would have
+// to look past the buffered bytes.
+bool ModelStream::measureBufferedNumber(std::size_t& length, std::size_t& digits) const {
+    const unsigned char* const start = buffer_ + pos_;
+    const unsigned char* const end = buffer_ + len_;
+    const unsigned char* p = start;
+    // Each step looks at *p only after checking that p is still buffered.
+    if (p == end) {
+        return false;
+    }
+    if (*p == '-' || *p == '+') {
+        ++p;
+    }
+    std::size_t counted = 0;
+    for (; p != end && isDigit(*p); ++p) {
+        ++counted;
+    }
+    if (p == end) {
+        return false;
+    }
+    if (*p == '.') {
+        ++p;
+        for (; p != end && isDigit(*p); ++p) {
+            ++counted;
+        }
+        if (p == end) {
+            return false;
+        }
+    }
+    if (counted != 0 && (*p == 'e' || *p == 'E')) {
+        if (end - p < 2) {
+            return false;
+        }
+        const bool signedExponent = p[1] == '-' || p[1] == '+';
+        if (signedExponent && end - p < 3) {
+            return false;
+        }
+        if (isDigit(p[signedExponent ? 2 : 1])) {
+            for (p += signedExponent ? 2 : 1; p != end && isDigit(*p); ++p) {
+            }
+            if (p == end) {
+                return false;
+            }
+        }
+    }
+    length = static_cast<std::size_t>(p - start);
+    digits = counted;
+    return true;
+}
 
 ReadResult ModelStream::readNumber(float& value) {
     skipWhiteSpace();
+    std::size_t buffered = 0;
+    std::size_t digits = 0;
+    if (measureBufferedNumber(buffered, digits)) {
+        const char* text = reinterpret_cast<const char*>(buffer_ + pos_);
+        pos_ += buffered;
+        if (digits == 0) {
+            return ReadResult::Malformed;
+        }
+        if (buffered > Token::kCapacity - 1) {
+            return ReadResult::TooLong;
+        }
+        value = toFloat(text, buffered);
+        return ReadResult::Ok;
+    }
+    return readNumberAcrossRefills(value);
+}
+
+// The same read one character at a time, copying the text, for a number that
+// runs into the end of the buffered bytes.
+ReadResult ModelStream::readNumberAcrossRefills(float& value) {
     char text[Token::kCapacity];
     std::size_t length = 0;
     bool tooLong = false;

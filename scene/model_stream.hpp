@@ -32,6 +32,8 @@ enum class ReadResult { Ok, End, TooLong, Malformed, OutOfRange };
 
 class ModelStream {
   public:
+    static constexpr std::size_t kBufferBytes = 16384;
+
     explicit ModelStream(std::FILE* file) : file_(file) {}
     ModelStream(const ModelStream&) = delete;
     ModelStream& operator=(const ModelStream&) = delete;
@@ -61,9 +63,12 @@ class ModelStream {
     int getFilling();
     void skipWhiteSpace();
     bool fill(std::size_t wanted);
+    ReadResult takeBufferedRun(Token& token, std::size_t length);
+    bool measureBufferedNumber(std::size_t& length, std::size_t& digits) const;
+    ReadResult readNumberAcrossRefills(float& value);
 
     std::FILE* file_;
-    unsigned char buffer_[16384] = {};
+    unsigned char buffer_[kBufferBytes] = {};
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;

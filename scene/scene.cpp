@@ -7,6 +7,7 @@
 #include "scene/scene_point.hpp"
 
 #include <cstdlib>
+#include <memory>
 
 Scene::Scene() {
     meshes = newRecordArray<Mesh>();
@@ -27,29 +28,50 @@ void Scene::releaseSpanBuffers() {
 }
 
 void Scene::appendMesh() {
-    appendRecord(meshes, meshCount, new Mesh(0.0f, 0.0f, 0.0f, this));
+    appendRecord(meshes, meshCount, place<Mesh>(0.0f, 0.0f, 0.0f));
 }
 
 void Scene::appendLight(float x, float y, float z) {
-    appendRecord(lights, lightCount, new ScenePoint(x, y, z, this));
+    appendRecord(lights, lightCount, place<ScenePoint>(x, y, z));
 }
 
 void Scene::appendCamera(float px, float py, float pz, float tx, float ty, float tz) {
-    appendRecord(cameras, cameraCount, new Camera(px, py, pz, tx, ty, tz, this));
+    appendRecord(cameras, cameraCount, place<Camera>(px, py, pz, tx, ty, tz));
 }
 
 void Scene::registerRecord(void* record, RecordKind kind) {
-    owned = new OwnedRecord{record, kind, owned};
+    const bool placedHere = record == placing;
+    placing = nullptr;
+    void* memory = freeEntries;
+    if (memory != nullptr) {
+        freeEntries = freeEntries->next;
+    } else {
+        memory = entryArena.allocate(sizeof(OwnedRecord), alignof(OwnedRecord));
+    }
+    owned = ::new (memory) OwnedRecord{record, kind, owned, placedHere};
 }
 
+// The entry goes onto the free list, so that replacing one record again and
+// again (the viewport's work point) reuses one entry rather than growing.
 void Scene::unregisterRecord(const void* record) {
     for (OwnedRecord** link = &owned; *link != nullptr; link = &(*link)->next) {
         if ((*link)->record == record) {
             OwnedRecord* entry = *link;
             *link = entry->next;
-            delete entry;
+            entry->next = freeEntries;
+            freeEntries = entry;
             return;
         }
+    }
+}
+
+template <class T>
+static void freeRecordAs(const OwnedRecord& entry) {
+    T* record = static_cast<T*>(entry.record);
+    if (entry.placed) {
+        std::destroy_at(record);
+    } else {
+        delete record;
     }
 }
 
@@ -58,16 +80,16 @@ void Scene::unregisterRecord(const void* record) {
 static void freeRecord(const OwnedRecord& entry) {
     switch (entry.kind) {
     case RecordKind::Mesh:
-        delete static_cast<Mesh*>(entry.record);
+        freeRecordAs<Mesh>(entry);
         break;
     case RecordKind::Face:
-        delete static_cast<Face*>(entry.record);
+        freeRecordAs<Face>(entry);
         break;
     case RecordKind::Camera:
-        delete static_cast<Camera*>(entry.record);
+        freeRecordAs<Camera>(entry);
         break;
     case RecordKind::Point:
-        delete static_cast<ScenePoint*>(entry.record);
+        freeRecordAs<ScenePoint>(entry);
         break;
     }
 }
@@ -78,8 +100,11 @@ void Scene::teardown() {
     freeRecordArray(cameras);
     while (owned != nullptr) {
         OwnedRecord* entry = owned;
-        freeRecord(*entry);
         owned = entry->next;
-        delete entry;
+        freeRecord(*entry);
     }
+    freeEntries = nullptr;
+    placing = nullptr;
+    entryArena.release();
+    recordArena.release();
 }

@@ -3,10 +3,13 @@
 // arrays only index them.
 #pragma once
 
+#include "scene/record_arena.hpp"
 #include "scene/shade_mode.hpp"
 
 #include <atomic>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 struct Camera;
@@ -20,12 +23,17 @@ struct OwnedRecord {
     void* record = nullptr;
     RecordKind kind = RecordKind::Point;
     OwnedRecord* next = nullptr; // the next older entry
+    // Placed in the scene's record arena: teardown destroys it there rather
+    // than deleting it.
+    bool placed = false;
 };
 
-// A face with its mean depth, worked out once per frame for the face sort.
+// A face with its mean depth, worked out once per frame for the face sort,
+// and whether the frame's visibility test passes it.
 struct DepthKeyedFace {
     double depth = 0.0;
     Face* face = nullptr;
+    bool visible = false;
 };
 
 // Scratch space of the depth sorts, sized to the largest array sorted so far.
@@ -69,6 +77,15 @@ struct Scene {
     std::int32_t cameraCount = 0;
     OwnedRecord* owned = nullptr;
     SortScratch sortScratch;
+    // The records the scene builds itself (mesh, light and camera records and
+    // every point and face made for them) and, apart from them, the entries of
+    // the ownership list. A record made with new elsewhere is registered the
+    // same way and deleted at teardown, and it is the only kind that may be
+    // unregistered and deleted before it.
+    RecordArena recordArena;
+    RecordArena entryArena;
+    OwnedRecord* freeEntries = nullptr; // unregistered entries, reused first
+    const void* placing = nullptr;      // the arena record under construction
 
     Scene();
     // Frees what the owner has not freed yet: span arrays, then every record.
@@ -82,6 +99,15 @@ struct Scene {
 
     // Frees the four span arrays that exist.
     void releaseSpanBuffers();
+
+    // Constructs a T(args..., this) in the record arena. Its constructor's
+    // registration recognises it as placed there.
+    template <class T, class... Args>
+    T* place(Args&&... args) {
+        void* memory = recordArena.allocate(sizeof(T), alignof(T));
+        placing = memory;
+        return ::new (memory) T(std::forward<Args>(args)..., this);
+    }
 
     void registerRecord(void* record, RecordKind kind);
     void unregisterRecord(const void* record);

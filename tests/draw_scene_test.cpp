@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -353,4 +355,57 @@ TEST_F(DrawScene, EmptyScenesAndMeshesDrawNothing) {
     EXPECT_TRUE(std::isnan(scene.meshes[0]->centroid->view.z));
     drawScene(scene);
     EXPECT_GT(litPixels(), 0); // the NaN depth neither stops the sort nor the other mesh
+}
+
+// drawMesh takes each face's visibility test while sorting and passes hidden
+// faces over; what it draws, and what it leaves in the work point and the
+// spans, must be what drawFace gives face by face in the sorted order.
+TEST_F(DrawScene, DrawMeshDrawsWhatDrawFaceDrawsFaceByFace) {
+    scene.appendLight(3, 4, -20);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-9, 9), y(-7, 7), z(-14, 20);
+    for (ShadeMode mode : {shade::wireFrame, shade::flat, shade::smooth, shade::smoothFaceNormal}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        Mesh& mesh = addMesh();
+        for (int i = 0; i < 300; ++i) {
+            addFace(mesh, {x(random), y(random), z(random)}, {x(random), y(random), z(random)},
+                    {x(random), y(random), z(random)});
+        }
+        finish(mesh, mode);
+        projectScene(scene);
+        // The work point is the same before both ways of drawing, and each
+        // leaves it the same, NaNs included.
+        const auto bits = [](const Vec3& v) {
+            return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(v.x),
+                                              std::bit_cast<std::uint32_t>(v.y),
+                                              std::bit_cast<std::uint32_t>(v.z)};
+        };
+        const Vec3 startWorld = scene.work->world;
+        const Vec3 startLocal = scene.work->local;
+        std::fill(pixels.begin(), pixels.end(), 0u);
+        markSpans();
+        drawMesh(mesh);
+        const std::vector<std::uint32_t> drawnPixels = pixels;
+        const std::vector<std::int32_t> drawnSpans = spans();
+        const auto workWorld = bits(scene.work->world);
+        const auto workLocal = bits(scene.work->local);
+        EXPECT_EQ(mesh.cursor, mesh.faceCount);
+
+        std::fill(pixels.begin(), pixels.end(), 0u);
+        markSpans();
+        scene.work->world = startWorld;
+        scene.work->local = startLocal;
+        for (std::int32_t i = 0; i < mesh.faceCount; ++i) {
+            drawFace(*mesh.faces[i]);
+        }
+        EXPECT_EQ(pixels, drawnPixels);
+        EXPECT_EQ(spans(), drawnSpans);
+        EXPECT_EQ(bits(scene.work->world), workWorld);
+        EXPECT_EQ(bits(scene.work->local), workLocal);
+        if (mode == shade::wireFrame) {
+            EXPECT_GT(litPixels(), 0);
+        } else {
+            EXPECT_NE(drawnSpans, std::vector<std::int32_t>(4 * kHeight, kUntouched));
+        }
+    }
 }

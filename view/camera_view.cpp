@@ -9,14 +9,20 @@
 #include <cmath>
 #include <cstdint>
 
+Vec3 worldDiff(const ScenePoint& p, const ScenePoint& q) {
+    return {p.world.x - q.world.x, p.world.y - q.world.y, p.world.z - q.world.z};
+}
+
+double dot(const Vec3& a, const Vec3& b) {
+    return double{a.z} * b.z + double{a.y} * b.y + double{a.x} * b.x;
+}
+
 void setWorkDiff(const ScenePoint& p, const ScenePoint& q) {
-    ScenePoint& work = *p.scene->work;
-    work.world = {p.world.x - q.world.x, p.world.y - q.world.y, p.world.z - q.world.z};
+    p.scene->work->world = worldDiff(p, q);
 }
 
 double dotWorld(const ScenePoint& p, const ScenePoint& q) {
-    return double{p.world.z} * q.world.z + double{p.world.y} * q.world.y +
-           double{p.world.x} * q.world.x;
+    return dot(p.world, q.world);
 }
 
 void normalize(ScenePoint& point) {

@@ -34,9 +34,39 @@ bool facesTheEye(const Face& face) {
     return dotWorld(*face.normal, *scene.work) > 0.0;
 }
 
+bool wholeInFrontOfEye(const Face& face) {
+    return inFrontOfEye(*face.a) && inFrontOfEye(*face.b) && inFrontOfEye(*face.c);
+}
+
 bool isVisible(const Face& face) {
-    return facesTheEye(face) && inFrontOfEye(*face.a) && inFrontOfEye(*face.b) &&
-           inFrontOfEye(*face.c);
+    return facesTheEye(face) && wholeInFrontOfEye(face);
+}
+
+// isVisible's answer without its one side effect, the difference it leaves in
+// the work point: the same float difference and the same double products.
+bool isVisibleLeavingWork(const Face& face) {
+    const Vec3 toEye = worldDiff(*face.scene->activeCamera->position, *face.a);
+    return dot(face.normal->world, toEye) > 0.0 && wholeInFrontOfEye(face);
+}
+
+// The face loops visit faces in depth order, which scatters their reads over
+// the whole mesh: each loop asks for the face records some iterations ahead,
+// and for the points they name half as far ahead, by when the face is there.
+constexpr std::size_t kFaceLookAhead = 16;
+constexpr std::size_t kPointLookAhead = kFaceLookAhead / 2;
+
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+void prefetchPoints(const Face& face) {
+    prefetch(&face.a->view);
+    prefetch(&face.b->view);
+    prefetch(&face.c->view);
 }
 
 // Texture mapping has no pixel stage: a mapped face is accepted and left undrawn.
@@ -69,8 +99,21 @@ static void sortFacesByDepth(Mesh& mesh) {
         scratch.keyedFaces.resize(count);
     }
     DepthKeyedFace* keyed = scratch.keyedFaces.data();
+    // Nothing drawn moves a point or the eye, so the visibility test can be
+    // taken here, while each face is at hand anyway. The per-vertex mode tests
+    // nothing, and its scene need not even have a camera.
+    const bool testFaces = mesh.drawMode != shade::vertices;
     for (std::size_t i = 0; i < count; ++i) {
-        keyed[i] = {meanDepth(*mesh.faces[i]), mesh.faces[i]};
+        if (i + kFaceLookAhead < count) {
+            prefetch(mesh.faces[i + kFaceLookAhead]);
+        }
+        if (i + kPointLookAhead < count) {
+            const Face& ahead = *mesh.faces[i + kPointLookAhead];
+            prefetchPoints(ahead);
+            prefetch(&ahead.normal->world);
+        }
+        Face& face = *mesh.faces[i];
+        keyed[i] = {meanDepth(face), &face, testFaces && isVisibleLeavingWork(face)};
     }
     depthSort(keyed, mesh.faceCount, scratch.faces,
               [](const DepthKeyedFace& p, const DepthKeyedFace& q) {
@@ -97,8 +140,29 @@ void drawMesh(Mesh& mesh) {
         drawVertices(mesh, -1);
         return;
     }
-    for (mesh.cursor = 0; mesh.cursor < mesh.faceCount; ++mesh.cursor) {
-        drawFace(*mesh.faces[mesh.cursor]);
+    // Faces the sort found hidden are passed over without being read again.
+    // The work point carries nothing from one face to the next (every use
+    // writes it first), so only the last face needs the full drawFace, to
+    // leave in it what the frame has always left.
+    const DepthKeyedFace* keyed = mesh.scene->sortScratch.keyedFaces.data();
+    const std::int32_t last = mesh.faceCount - 1;
+    const auto count = static_cast<std::size_t>(mesh.faceCount);
+    for (mesh.cursor = 0; mesh.cursor < last; ++mesh.cursor) {
+        const auto i = static_cast<std::size_t>(mesh.cursor);
+        if (i + kFaceLookAhead < count && keyed[i + kFaceLookAhead].visible) {
+            prefetch(keyed[i + kFaceLookAhead].face);
+        }
+        if (i + kPointLookAhead < count && keyed[i + kPointLookAhead].visible) {
+            prefetchPoints(*keyed[i + kPointLookAhead].face);
+        }
+        if (keyed[i].visible) {
+            drawVisibleFace(*keyed[i].face);
+        }
+    }
+    if (last >= 0) {
+        mesh.cursor = last;
+        drawFace(*mesh.faces[last]);
+        mesh.cursor = mesh.faceCount;
     }
 }
 
@@ -106,6 +170,10 @@ void drawFace(Face& face) {
     if (!isVisible(face)) {
         return;
     }
+    drawVisibleFace(face);
+}
+
+void drawVisibleFace(Face& face) {
     switch (face.shadeMode) {
     case shade::wireFrame:
         drawWireFace(face);

@@ -13,6 +13,8 @@ struct ScenePoint;
 void drawScene(Scene& scene);
 void drawMesh(Mesh& mesh);
 void drawFace(Face& face);
+// drawFace for a face that has passed the visibility test.
+void drawVisibleFace(Face& face);
 double meanDepth(const Face& face);
 // Negative places p first: the farther one comes first.
 std::int32_t compareMeshDepth(const Mesh& p, const Mesh& q);

@@ -71,29 +71,39 @@ TEST(LoadExclusion, EveryPassDrawsAWholeFrameOrNothing) {
 }
 
 TEST(LoadExclusion, TwoLoadingThreadsLeaveOneConsistentModel) {
-    constexpr int kLoadsEach = 25;
+    constexpr int kLoadsAgainstPasses = 20;
+    constexpr int kLoadsAfterPasses = 5;
     writeModel("ONE.ASC", sampleModel("cube"));
     writeModel("TWO.ASC", sampleModel("steps"));
     kwo::Effect effect = module().newEffect();
     std::atomic<bool> go{false};
     std::atomic<int> loadsDone{0};
+    std::atomic<bool> passesOver{false};
+    // Each thread loads against running passes, then, once the passes are
+    // over, a few times more: the frame after that is the first turn of the
+    // model last loaded.
     auto loader = [&](const char* name) {
         while (!go) {
             std::this_thread::yield();
         }
-        for (int i = 0; i < kLoadsEach; ++i) {
+        for (int i = 0; i < kLoadsAgainstPasses; ++i) {
             restore(effect, settingsBlock(1, 0x00FF00, name));
             ++loadsDone;
+        }
+        while (!passesOver) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < kLoadsAfterPasses; ++i) {
+            restore(effect, settingsBlock(1, 0x00FF00, name));
         }
     };
     std::thread one(loader, "ONE.ASC");
     std::thread two(loader, "TWO.ASC");
-    // Passes run against most of the loads; the last few end without passes,
-    // so the frame after them is the first turn of the model last loaded.
     std::thread frames([&] {
-        while (loadsDone < 2 * kLoadsEach - 6) {
+        while (loadsDone < 2 * kLoadsAgainstPasses) {
             renderPasses(effect, kWidth, kHeight, 1);
         }
+        passesOver = true;
     });
     go = true;
     frames.join();

@@ -1,0 +1,207 @@
+// The reading primitives wherever their text falls in the stream buffer: well
+// inside it, running into its end and refilled on the way, or starting just
+// after a refill. Each must consume the same characters and give the same
+// result in every position.
+#include "scene/model_stream.hpp"
+#include "support/model_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr std::size_t kBuffer = ModelStream::kBufferBytes;
+
+// What a read gave, followed by the token after it: "result value | next".
+using Read = std::function<std::string(ModelStream&)>;
+
+std::string resultName(ReadResult r) {
+    switch (r) {
+    case ReadResult::Ok:
+        return "Ok";
+    case ReadResult::End:
+        return "End";
+    case ReadResult::TooLong:
+        return "TooLong";
+    case ReadResult::Malformed:
+        return "Malformed";
+    case ReadResult::OutOfRange:
+        return "OutOfRange";
+    }
+    return "?";
+}
+
+std::string nextToken(ModelStream& stream) {
+    Token token;
+    const ReadResult r = stream.readToken(token);
+    return r == ReadResult::Ok ? std::string(token.text) : "<" + resultName(r) + ">";
+}
+
+std::string formatted(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+const Read kNumber = [](ModelStream& s) {
+    float value = -1.0f;
+    const ReadResult r = s.readNumber(value);
+    return resultName(r) + (r == ReadResult::Ok ? " " + formatted(value) : "");
+};
+const Read kInteger = [](ModelStream& s) {
+    std::int32_t value = -1;
+    const ReadResult r = s.readInteger(value);
+    return resultName(r) + (r == ReadResult::Ok ? " " + std::to_string(value) : "");
+};
+const Read kToken = [](ModelStream& s) {
+    Token token;
+    const ReadResult r = s.readToken(token);
+    return resultName(r) + (r == ReadResult::Ok ? " " + std::string(token.text) : "");
+};
+const Read kTextToColon = [](ModelStream& s) {
+    Token token;
+    const ReadResult r = s.readTextToColon(token);
+    return resultName(r) + (r == ReadResult::Ok ? " [" + std::string(token.text) + "]" : "");
+};
+const Read kSkipPastA = [](ModelStream& s) { return resultName(s.skipPast('A')); };
+
+struct Case {
+    const char* what;
+    const Read* read;
+    std::string text;     // followed in the file by " end"
+    std::string expected; // what the read gives, " | ", the next token
+};
+
+const std::string k79 = std::string(79, 'k');
+const std::string kOne79 = "1." + std::string(77, '0');
+
+const Case kCases[] = {
+    {"number", &kNumber, "1.5", "Ok 1.5 | end"},
+    {"number", &kNumber, "-0.25", "Ok -0.25 | end"},
+    {"number", &kNumber, "+3", "Ok 3 | end"},
+    {"number", &kNumber, "12e3", "Ok 12000 | end"},
+    {"number", &kNumber, "1e+2", "Ok 100 | end"},
+    {"number", &kNumber, "2.5E-1", "Ok 0.25 | end"},
+    {"number", &kNumber, "7ex", "Ok 7 | ex"},
+    {"number", &kNumber, "7e+x", "Ok 7 | e+x"},
+    {"number", &kNumber, ".5", "Ok 0.5 | end"},
+    {"number", &kNumber, "5.", "Ok 5 | end"},
+    {"number", &kNumber, "3:", "Ok 3 | :"},
+    {"number", &kNumber, "-.x", "Malformed | x"},
+    {"number", &kNumber, "+q", "Malformed | q"},
+    {"number", &kNumber, "1e39", "Ok inf | end"},
+    {"number", &kNumber, "-1e39", "Ok -inf | end"},
+    {"number", &kNumber, "1e-50", "Ok 0 | end"},
+    {"number", &kNumber, kOne79, "Ok 1 | end"},
+    {"number", &kNumber, kOne79 + "0", "TooLong | end"},
+    {"integer", &kInteger, "42", "Ok 42 | end"},
+    {"integer", &kInteger, "-17", "Ok -17 | end"},
+    {"integer", &kInteger, "+5", "Ok 5 | end"},
+    {"integer", &kInteger, "12:", "Ok 12 | :"},
+    {"integer", &kInteger, "2147483647", "Ok 2147483647 | end"},
+    {"integer", &kInteger, "-2147483648", "Ok -2147483648 | end"},
+    {"integer", &kInteger, "2147483648", "OutOfRange | end"},
+    {"integer", &kInteger, "99999999999999999999", "OutOfRange | end"},
+    {"integer", &kInteger, "-x", "Malformed | x"},
+    {"integer", &kInteger, "x", "Malformed | x"},
+    {"token", &kToken, "Vertex", "Ok Vertex | end"},
+    {"token", &kToken, "A:0\tB:1", "Ok A:0 | B:1"},
+    {"token", &kToken, k79, "Ok " + k79 + " | end"},
+    {"token", &kToken, k79 + "kz", "TooLong | kz"},
+    {"text to colon", &kTextToColon, "  X: 1", "Ok [  X] | :"},
+    {"text to colon", &kTextToColon, ":", "Ok [] | :"},
+    {"text to colon", &kTextToColon, k79 + ":", "Ok [" + k79 + "] | :"},
+    {"text to colon", &kTextToColon, k79 + "kz:", "TooLong | kz:"},
+    {"skip past", &kSkipPastA, "  xA:0", "Ok | :0"},
+    {"skip past", &kSkipPastA, "xyz", "End | <End>"},
+};
+
+// A file of `lead` filler characters, a '#', the text and " end". Seeking to
+// lead + 1 - offset and skipping past the '#' starts the read `offset`
+// characters into the stream's first buffer.
+class FileWithLead {
+  public:
+    FileWithLead(std::size_t lead, const std::string& text) : path_(uniqueModelPath()) {
+        file_ = std::fopen(path_.string().c_str(), "w+b");
+        const std::string content = std::string(lead, 'p') + "#" + text + " end";
+        if (file_ != nullptr) {
+            std::fwrite(content.data(), 1, content.size(), file_);
+        }
+    }
+    ~FileWithLead() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+        std::filesystem::remove(path_);
+    }
+    FileWithLead(const FileWithLead&) = delete;
+    FileWithLead& operator=(const FileWithLead&) = delete;
+
+    std::FILE* at(long position) {
+        std::fseek(file_, position, SEEK_SET);
+        return file_;
+    }
+    bool ok() const { return file_ != nullptr; }
+
+  private:
+    std::filesystem::path path_;
+    std::FILE* file_ = nullptr;
+};
+
+// Where reads start: near the start, and every offset from far enough before
+// the end of the first buffer that the longest text ends inside it to just
+// after it.
+std::vector<std::size_t> startOffsets() {
+    std::vector<std::size_t> offsets{1, 2, 3};
+    for (std::size_t offset = kBuffer - 100; offset <= kBuffer + 2; ++offset) {
+        offsets.push_back(offset);
+    }
+    return offsets;
+}
+} // namespace
+
+TEST(ModelStream, ReadsTheSameWhereverTheBufferEnds) {
+    const std::vector<std::size_t> offsets = startOffsets();
+    const std::size_t lead = offsets.back();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.what) + " \"" + c.text + "\"");
+        FileWithLead file(lead, c.text);
+        ASSERT_TRUE(file.ok());
+        for (std::size_t offset : offsets) {
+            SCOPED_TRACE(testing::Message() << "starting " << offset << " into the buffer");
+            ModelStream stream(file.at(static_cast<long>(lead + 1 - offset)));
+            ASSERT_EQ(stream.skipPast('#'), ReadResult::Ok);
+            const std::string got = (*c.read)(stream);
+            // Only a read that runs out of file reaches its end.
+            EXPECT_EQ(stream.atEnd(), c.expected.find("<End>") != std::string::npos);
+            EXPECT_EQ(got + " | " + nextToken(stream), c.expected);
+        }
+    }
+}
+
+// A number ending on the file's last character still converts, and the read
+// reaches the end of the file, whichever way it went.
+TEST(ModelStream, NumberEndingTheFileReachesTheEnd) {
+    for (std::size_t length : {std::size_t{5}, kBuffer - 3, kBuffer - 2, kBuffer, kBuffer + 7}) {
+        SCOPED_TRACE(length);
+        const std::string text = std::string(length - 4, ' ') + "-2.5";
+        const std::filesystem::path path = uniqueModelPath();
+        std::FILE* file = std::fopen(path.string().c_str(), "w+b");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        {
+            ModelStream stream(file);
+            float value = 0.0f;
+            EXPECT_EQ(stream.readNumber(value), ReadResult::Ok);
+            EXPECT_EQ(value, -2.5f);
+            EXPECT_TRUE(stream.atEnd());
+        }
+        std::fclose(file);
+        std::filesystem::remove(path);
+    }
+}
