@@ -7,9 +7,15 @@
 #include "scene/scene.hpp"
 
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
+
 constexpr int kModelPathSize = 512;
 constexpr char kMissingModelText[] =
     "This effect is using a 3D model you don't have. No object will be loaded";
@@ -68,16 +74,16 @@ void ModelEffect::loadModelFile(const char* name, bool nameUsable) {
             return;
         }
         char path[kModelPathSize];
-        std::FILE* file = nullptr;
+        OpenFile file;
         if (nameUsable && joinPath(path, sizeof path, moduleFolder, name)) {
-            file = openTextFile(path);
+            file.reset(openTextFile(path));
         }
         if (file == nullptr) {
             warnModelMissing();
             return;
         }
-        const char* failure = readScene(*scene, file, mode);
-        std::fclose(file);
+        const char* failure = readScene(*scene, file.get(), mode);
+        file.reset();
         if (failure != nullptr) {
             // The reader has printed why; the half-read model goes, as if there were none.
             replaceScene();
