@@ -14,7 +14,7 @@ namespace {
 struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
+using ModelFile = std::unique_ptr<std::FILE, CloseFile>;
 
 constexpr int kModelPathSize = 512;
 constexpr char kMissingModelText[] =
@@ -74,7 +74,7 @@ void ModelEffect::loadModelFile(const char* name, bool nameUsable) {
             return;
         }
         char path[kModelPathSize];
-        OpenFile file;
+        ModelFile file;
         if (nameUsable && joinPath(path, sizeof path, moduleFolder, name)) {
             file.reset(openTextFile(path));
         }
