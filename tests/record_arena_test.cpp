@@ -8,24 +8,16 @@
 #include "scene/scene.hpp"
 #include "scene/scene_point.hpp"
 
+#include "tests/support/block_size.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <malloc.h>
 #include <vector>
 
 namespace {
-// The size the allocator reserved for a block: at least what was asked for.
-std::size_t blockSize(const void* block) {
-#ifdef _WIN32
-    return _msize(const_cast<void*>(block));
-#else
-    return malloc_usable_size(const_cast<void*>(block));
-#endif
-}
-
 std::uintptr_t address(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p);
 }

@@ -4,21 +4,13 @@
 #include "scene/scene_point.hpp"
 #include "view/angle_tables.hpp"
 
+#include "tests/support/block_size.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <malloc.h>
 
 namespace {
-// The size the allocator reserved for a block: at least what was asked for.
-std::size_t blockSize(const void* block) {
-#ifdef _WIN32
-    return _msize(const_cast<void*>(block));
-#else
-    return malloc_usable_size(const_cast<void*>(block));
-#endif
-}
-
 int ownedCount(const Scene& scene) {
     int n = 0;
     for (const OwnedRecord* e = scene.owned; e != nullptr; e = e->next) {
