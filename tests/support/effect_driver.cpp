@@ -8,13 +8,38 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace effect_test {
 
+namespace fs = std::filesystem;
+
+StagedModule::StagedModule(const std::string& folderPrefix) {
+    folder_ = fs::temp_directory_path() / (folderPrefix + std::to_string(std::random_device{}()));
+    fs::create_directories(folder_);
+#if defined(_WIN32)
+    fs::copy_file(ORX_MODULE_PATH, folder_ / "3d.orx");
+#else
+    fs::create_symlink(ORX_MODULE_PATH, folder_ / "3d.orx");
+#endif
+    module_ = std::make_unique<kwo::Module>((folder_ / "3d.orx").string());
+}
+
+StagedModule::~StagedModule() {
+    module_.reset(); // a loaded file cannot be removed on Windows
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+fs::path StagedModule::writeModel(const std::string& name, const std::string& text) const {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
 std::string sampleModel(const std::string& name) {
-    std::ifstream in(std::filesystem::path(ORX_SOURCE_DIR) / "models" / (name + ".asc"),
-                     std::ios::binary);
+    std::ifstream in(fs::path(ORX_SOURCE_DIR) / "models" / (name + ".asc"), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_FALSE(text.str().empty()) << name;

@@ -6,10 +6,32 @@
 #include "tools/host/effect_client.hpp"
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace effect_test {
+
+// The built module placed in a fresh folder of its own and loaded from there,
+// so that a test can put model files into the module's folder. A copy where
+// links are not for every user (Windows), a link elsewhere.
+class StagedModule {
+  public:
+    explicit StagedModule(const std::string& folderPrefix);
+    ~StagedModule();
+    StagedModule(const StagedModule&) = delete;
+    StagedModule& operator=(const StagedModule&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const kwo::Module& module() const { return *module_; }
+    // Writes a model file into the module's folder; returns its path.
+    std::filesystem::path writeModel(const std::string& name, const std::string& text) const;
+
+  private:
+    std::filesystem::path folder_;
+    std::unique_ptr<kwo::Module> module_;
+};
 
 using Frame = std::vector<std::uint32_t>;
 using Block = std::vector<std::uint8_t>;

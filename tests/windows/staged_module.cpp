@@ -1,55 +1,24 @@
 #include "tests/windows/staged_module.hpp"
 
-#include <fstream>
-#include <memory>
-#include <random>
-
 namespace win_test {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// A copy, not a link: on Windows links need privileges most users lack, and
-// a host finds the module as an ordinary file.
-struct Staging {
-    fs::path folder;
-    std::unique_ptr<kwo::Module> loaded;
-
-    Staging() {
-        folder =
-            fs::temp_directory_path() / ("orx-win-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                         std::to_string(std::random_device{}() % 100000));
-        fs::create_directories(folder);
-        fs::copy_file(ORX_MODULE_PATH, folder / "3d.orx");
-        loaded = std::make_unique<kwo::Module>((folder / "3d.orx").string());
-    }
-    ~Staging() {
-        loaded.reset(); // the file cannot go while it is loaded
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-};
-
-Staging& staging() {
-    static Staging once;
+const StagedModule& staged() {
+    static const StagedModule once("orx-win-");
     return once;
 }
-
 } // namespace
 
-const fs::path& moduleFolder() {
-    return staging().folder;
+const std::filesystem::path& moduleFolder() {
+    return staged().folder();
 }
 
 const kwo::Module& module() {
-    return *staging().loaded;
+    return staged().module();
 }
 
-fs::path writeModel(const std::string& name, const std::string& text) {
-    const fs::path path = moduleFolder() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+std::filesystem::path writeModel(const std::string& name, const std::string& text) {
+    return staged().writeModel(name, text);
 }
 
 } // namespace win_test
