@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
 jobs=$(nproc)
 # Wine prints its own diagnostics on every start; the tests' output is what matters.
+# Under Wine a test process now and then crashes in Wine's own exit after its
+# test has passed (about one run in 500 with many processes at once), so the
+# Windows test preset runs a failed test up to three times.
 export WINEDEBUG=-all
 for preset in linux-debug linux-release linux-tsan windows-release; do
   cmake --preset "$preset"
