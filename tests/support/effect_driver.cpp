@@ -32,6 +32,11 @@ StagedModule::~StagedModule() {
     fs::remove_all(folder_, ignored);
 }
 
+const StagedModule& stagedModule() {
+    static const StagedModule once("orx-module-");
+    return once;
+}
+
 fs::path StagedModule::writeModel(const std::string& name, const std::string& text) const {
     const fs::path path = folder_ / name;
     std::ofstream(path, std::ios::binary) << text;

@@ -36,6 +36,20 @@ class StagedModule {
 using Frame = std::vector<std::uint32_t>;
 using Block = std::vector<std::uint8_t>;
 
+// The module of this test process, staged once on first use, and the
+// model folder it reads from.
+const StagedModule& stagedModule();
+inline const std::filesystem::path& moduleFolder() {
+    return stagedModule().folder();
+}
+inline const kwo::Module& module() {
+    return stagedModule().module();
+}
+// Writes a model file into the module's folder; returns its path.
+inline std::filesystem::path writeModel(const std::string& name, const std::string& text) {
+    return stagedModule().writeModel(name, text);
+}
+
 // The text of one of the project's sample models.
 std::string sampleModel(const std::string& name);
 // A model whose second vertex line breaks off: the reader refuses it.
