@@ -5,6 +5,7 @@
 #include "alloc_count.hpp"
 
 #include <cstddef>
+#include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORX_COUNT_MALLOC 0
@@ -20,6 +21,7 @@
 namespace {
 // Plain static thread-local storage: reading it never allocates.
 thread_local std::uint64_t t_allocations = 0;
+thread_local std::int64_t t_liveBytes = 0;
 } // namespace
 
 namespace alloc_count {
@@ -28,6 +30,9 @@ bool counting() {
 }
 std::uint64_t allocations() {
     return t_allocations;
+}
+std::int64_t liveBytes() {
+    return t_liveBytes;
 }
 } // namespace alloc_count
 
@@ -38,19 +43,33 @@ void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
 void __libc_free(void* block);
 
-void* malloc(std::size_t size) {
+namespace {
+std::int64_t sizeOf(void* block) {
+    return block == nullptr ? 0 : static_cast<std::int64_t>(malloc_usable_size(block));
+}
+void* counted(void* block) {
     ++t_allocations;
-    return __libc_malloc(size);
+    t_liveBytes += sizeOf(block);
+    return block;
+}
+} // namespace
+
+void* malloc(std::size_t size) {
+    return counted(__libc_malloc(size));
 }
 void* calloc(std::size_t count, std::size_t size) {
-    ++t_allocations;
-    return __libc_calloc(count, size);
+    return counted(__libc_calloc(count, size));
 }
 void* realloc(void* block, std::size_t size) {
-    ++t_allocations;
-    return __libc_realloc(block, size);
+    const std::int64_t before = sizeOf(block);
+    void* moved = __libc_realloc(block, size);
+    if (moved != nullptr || size == 0) {
+        t_liveBytes -= before;
+    }
+    return counted(moved);
 }
 void free(void* block) {
+    t_liveBytes -= sizeOf(block);
     __libc_free(block);
 }
 }

@@ -1,5 +1,5 @@
 // Heap allocations made by the calling thread, counted by the benchmark
-// binary's own allocation functions.
+// binary's own allocation functions, and the heap bytes the thread holds.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,9 @@ bool counting();
 
 // Allocations (malloc, calloc, realloc, operator new) by this thread so far.
 std::uint64_t allocations();
+
+// Bytes of the blocks this thread allocated and has not freed, as the C
+// library sized them.
+std::int64_t liveBytes();
 
 } // namespace alloc_count

@@ -1,16 +1,15 @@
 // The benchmark models: generated tori read through the model reader, the
-// camera placed for each frame size and distance, and the frame pass taken
-// apart into its stages.
+// camera placed for each frame size and distance, and what the peers need of
+// each mesh.
 #pragma once
 
+#include "raster/render_target.hpp"
 #include "scene/scene.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-struct Face;
 
 // Short edges: the model fills an eighth of the frame's height. Long edges:
 // nine tenths of it.
@@ -21,17 +20,18 @@ struct Resolution {
     std::int32_t height;
 };
 
-// A model file read into its own scene, with what the peers need of it: the
-// vertices as the reader stored them before any turn, and the faces as
-// indices into them, both in file order.
+// A model file read into its own scene, drawn into its own target, with what
+// the peers need of it: the vertices as the reader stored them before any
+// turn, and the faces as indices into them, both in file order.
 struct LoadedModel {
     std::string name; // small, medium or large
     std::string ascPath;
     std::string objPath;
     std::unique_ptr<Scene> scene;
+    RenderTarget target;
     std::vector<float> positions;       // x, y, z per vertex
     std::vector<std::uint32_t> indices; // a, b, c per face
-    double radius = 0.0;                // largest vertex distance from the mesh's origin
+    double radius = 0.0;                // largest vertex distance from the origin
 };
 
 std::string modelPath(const std::string& dir, const std::string& name, const char* extension);
@@ -53,16 +53,6 @@ struct CameraPlacement {
 CameraPlacement placement(const LoadedModel& m, Resolution r, Distance d);
 void placeCamera(Scene& scene, const CameraPlacement& p);
 
-// The frame pass of renderScene, one stage at a time; run in this order they
-// draw what renderScene draws. The viewport must already be sized.
-void rotateStage(Scene& scene);
-void projectStage(Scene& scene);
-void sortStage(Scene& scene);
-// The facing test and the dispatch of every face, with each line rejected by
-// its first test (no row is usable while it runs).
-void dispatchStage(Scene& scene);
-// The faces drawFace would draw, in drawing order.
-void collectVisible(Scene& scene, std::vector<const Face*>& visible);
-void lineStage(const std::vector<const Face*>& visible);
-// Pixels the lines of those faces plot.
-std::uint64_t linePixels(const std::vector<const Face*>& visible);
+// Pixels the lines of a frame's draw stage plot, from the faces' state after
+// the test stage.
+std::uint64_t linePixels(const Scene& scene, const RenderTarget& target);

@@ -14,7 +14,7 @@ from collections import defaultdict
 SIZES = ["small", "medium", "large"]
 RESOLUTIONS = ["640x480", "1920x1080"]
 DISTANCES = ["far", "near"]
-STAGES = ["rotate", "project", "sort", "dispatch", "lines"]
+STAGES = ["turn", "project", "test", "order", "draw"]
 
 
 def load(path):
@@ -24,7 +24,10 @@ def load(path):
     for b in data["benchmarks"]:
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
-        name = b["run_name"].rsplit("/", 1)[0] if b["run_name"].endswith("_time") else b["run_name"]
+        name = b["run_name"]
+        for suffix in ("/manual_time", "/real_time", "/iterations:1"):
+            if name.endswith(suffix):
+                name = name[: -len(suffix)]
         runs[name][b.get("repetition_index", 0)] = b
     return data.get("context", {}), runs
 
@@ -78,8 +81,8 @@ def main():
                 edges = "long" if dist == "near" else "short"
                 print(f"| {size} | {faces} | {res} | {edges} | {cell(one)} | {cell(all_)} | {allocs:g} |")
 
-    print("\n**Stages**, share of the frame pass (time stage ÷ sum of the stages), "
-          "and the line stage's rate\n")
+    print("\n**Stages**, share of the frame pass (time stage ÷ sum of the stages, each "
+          "stage timed by itself), and the rate of the draw stage's lines\n")
     print("| model | frame | edges | " + " | ".join(STAGES) + " | line pixels per second (M) |")
     print("|---|---|---|" + "---|" * len(STAGES) + "---|")
     for size in SIZES:
@@ -90,65 +93,79 @@ def main():
                     continue
                 reps_ = list(runs[name].values())
                 shares = [cell([r[s] / sum(r[t] for t in STAGES) for r in reps_], 2) for s in STAGES]
-                rate = cell([r["pixels"] / r["lines"] / 1e6 for r in reps_], 0)
+                rate = cell([r["pixels"] / r["draw"] / 1e6 for r in reps_], 0)
                 edges = "long" if dist == "near" else "short"
                 print(f"| {size} | {res} | {edges} | " + " | ".join(shares) + f" | {rate} |")
 
+    line_rate = lambda r: r["pixels"] / seconds(r) / 1e9
     print("\n**Targets**\n")
     print("| target | measured | verdict |")
     print("|---|---|---|")
-    for res in ["1920x1080"]:
+    for size, faces in [("medium", "50 000"), ("large", "500 000")]:
         for dist in DISTANCES:
-            tail = f"medium/{res}/{dist}"
+            tail = f"{size}/1920x1080/{dist}"
             v = per_rep(runs, f"frame/ours/{tail}", f"frame/llvmpipe-1t/{tail}", ratio)
-            print(f"| frame pass ≤ 0.1 × llvmpipe 1 thread, 50 000 faces, {res}, {dist} | {cell(v)} | "
-                  f"{verdict(v, lambda m: m <= 0.1)} |")
-    worst = None
+            print(f"| frame pass ≤ 0.10 × llvmpipe 1 thread, {faces} faces, 1920x1080, {dist} | "
+                  f"{cell(v)} | {verdict(v, lambda m: m <= 0.1)} |")
     for size in SIZES:
         vals = []
         for res in RESOLUTIONS:
             for dist in DISTANCES:
                 tail = f"{size}/{res}/{dist}"
-                vals += [(statistics.median(v), tail) for v in
-                         [per_rep(runs, f"frame/ours/{tail}", f"frame/llvmpipe-mt/{tail}", ratio)] if v]
+                v = per_rep(runs, f"frame/ours/{tail}", f"frame/llvmpipe-mt/{tail}", ratio)
+                if v:
+                    vals.append((statistics.median(v), tail, v))
         if vals:
-            m, tail = max(vals)
-            print(f"| frame pass < 1 × llvmpipe all threads, {size} (worst case {tail}) | {m:.3f} | "
-                  f"{'met' if m < 1 else '**not met**'} |")
+            m, tail, v = max(vals)
+            print(f"| frame pass ≤ 0.10 × llvmpipe all threads, {size}, every frame size and distance "
+                  f"(worst: {tail}) | {cell(v)} | {verdict(v, lambda x: x <= 0.1)} |")
     for res in RESOLUTIONS:
         name = f"lines/long/{res}"
         if name in runs:
-            v = [r["pixels"] / seconds(r) / 1e9 for r in runs[name].values()]
-            print(f"| long lines ≥ 1 000 M pixels/s, {res} (rate ÷ 1 000 M/s) | {cell(v)} | "
+            v = [line_rate(r) for r in runs[name].values()]
+            c = [line_rate(r) for r in runs.get(f"lines/stores/{res}", {}).values()]
+            ceiling = f"; stores each into a cache line of their own: {cell(c, 2)} G/s" if c else ""
+            print(f"| long lines ≥ 1 G pixels/s, {res} | {cell(v, 2)} G pixels/s{ceiling} | "
                   f"{verdict(v, lambda m: m >= 1.0)} |")
-    for size in SIZES:
-        v = per_rep(runs, f"sort/ours/{size}/nearly", f"sort/std_stable_sort/{size}/nearly", ratio)
-        if v:
-            print(f"| depth sort ≤ 1.0 × std::stable_sort, nearly sorted, {size} | {cell(v)} | "
-                  f"{verdict(v, lambda m: m <= 1.0)} |")
     for size in SIZES:
         v = per_rep(runs, f"load/tinyobj/{size}", f"load/ours/{size}", ratio)
         if v:
-            print(f"| load throughput ≥ 1.5 × tinyobjloader, {size} (faces/s ours ÷ theirs) | {cell(v)} | "
-                  f"{verdict(v, lambda m: m >= 1.5)} |")
+            print(f"| load ≥ 1.5 × tinyobjloader's throughput, {size} (faces/s ours ÷ theirs) | "
+                  f"{cell(v)} | {verdict(v, lambda m: m >= 1.5)} |")
+    for size in SIZES:
+        name = f"memory/ours/{size}"
+        if name in runs:
+            v = [r["bytes_per_face"] for r in runs[name].values()]
+            print(f"| memory of a loaded model ≤ 100 bytes per face, {size} | {cell(v, 1)} bytes | "
+                  f"{verdict(v, lambda m: m <= 100)} |")
     allocs = [r["allocs"] for n, reps_ in runs.items() if n.startswith("frame/ours/")
               for r in reps_.values() if "allocs" in r]
     if allocs:
         print(f"| zero allocations per frame pass after the first at a size | max {max(allocs):g} "
               "(every malloc, realloc and operator new counted) | "
               f"{'met' if max(allocs) == 0 else '**not met**'} |")
+    # Black is memset itself: its spread against memset is the noise a colour
+    # is judged by.
+    for res in RESOLUTIONS:
+        black = per_rep(runs, f"clear/kwo-host/black/{res}", f"clear/memset/{res}", ratio)
+        colour = per_rep(runs, f"clear/kwo-host/colour/{res}", f"clear/memset/{res}", ratio)
+        if black and colour:
+            print(f"| kwo-host's clear at memset speed, {res} (time ÷ memset's; black calls memset "
+                  f"itself: {cell(black)}) | colour: {cell(colour)} | "
+                  f"{verdict(colour, lambda m: m <= max(black))} |")
 
-    print("\n**Depth sort**, time ours ÷ peer on the same keys\n")
-    print("| model | order | ÷ std::sort | ÷ std::stable_sort |")
+    print("\n**Ordering**, time ours ÷ peer on the same depth steps of a frame's visible faces\n")
+    print("| model | faces come | ÷ std::sort | ÷ std::stable_sort |")
     print("|---|---|---|---|")
     for size in SIZES:
-        for order in ["nearly", "random"]:
+        for order in ["faces", "random"]:
             ours = f"sort/ours/{size}/{order}"
             if ours not in runs:
                 continue
             a = per_rep(runs, ours, f"sort/std_sort/{size}/{order}", ratio)
             b = per_rep(runs, ours, f"sort/std_stable_sort/{size}/{order}", ratio)
-            print(f"| {size} | {'nearly sorted' if order == 'nearly' else 'random'} | {cell(a)} | {cell(b)} |")
+            print(f"| {size} | {'in face order' if order == 'faces' else 'shuffled'} | "
+                  f"{cell(a)} | {cell(b)} |")
 
     print("\n**Load**, the same mesh as .ASC (ours) and as OBJ (tinyobjloader); "
           "std::from_chars over the same number texts is the ceiling\n")
@@ -162,6 +179,17 @@ def main():
         u = per_rep(runs, ours, f"load/tinyobj/{size}", ratio)
         c = per_rep(runs, ours, f"load/from_chars/{size}", ratio)
         print(f"| {size} | {cell(t)} | {cell(u)} | {cell(c, 1)} |")
+
+    print("\n**Lines and the clear**, rates in the same run\n")
+    print("| frame | long lines (G pixels/s) | stores into a cache line each (G/s) | "
+          "kwo-host clear ÷ memset, black | colour |")
+    print("|---|---|---|---|---|")
+    for res in RESOLUTIONS:
+        lines = [line_rate(r) for r in runs.get(f"lines/long/{res}", {}).values()]
+        stores = [line_rate(r) for r in runs.get(f"lines/stores/{res}", {}).values()]
+        black = per_rep(runs, f"clear/kwo-host/black/{res}", f"clear/memset/{res}", ratio)
+        colour = per_rep(runs, f"clear/kwo-host/colour/{res}", f"clear/memset/{res}", ratio)
+        print(f"| {res} | {cell(lines, 2)} | {cell(stores, 2)} | {cell(black)} | {cell(colour)} |")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
-// The frame pass, its stages, the depth sort and the model load, each timed
-// next to the peer a user would pick instead, on the same generated models:
-// llvmpipe drawing the same wire-frame, std::sort and std::stable_sort on the
-// same depth keys, tinyobjloader reading the same mesh and std::from_chars
-// over the same numbers.
+// The frame pass, its stages, the ordering stage, the long-line rate and the
+// model load, each timed next to the peer a user would pick instead, on the
+// same generated models: llvmpipe drawing the same wire-frame, std::sort and
+// std::stable_sort on the same depth steps, plain stores in the pattern of
+// long lines, tinyobjloader reading the same mesh and std::from_chars over the
+// same numbers. The stages timed are the frame pass's own functions.
 //
 //   frame_bench [--models=DIR] [--check] [--require-gl] [--no-gl] [benchmark flags]
 //
@@ -14,15 +15,17 @@
 #include "bench_models.hpp"
 #include "gl_peer.hpp"
 
+#include "tools/kwo_host/frame_clear.hpp"
+
 #include "raster/line.hpp"
-#include "raster/viewport.hpp"
-#include "scene/face.hpp"
+#include "raster/render_target.hpp"
+#include "scene/camera.hpp"
 #include "scene/mesh.hpp"
 #include "scene/scene_point.hpp"
-#include "scene/truncate.hpp"
-#include "view/depth_sort.hpp"
+#include "view/depth_order.hpp"
 #include "view/draw_scene.hpp"
 #include "view/frame_pass.hpp"
+#include "view/projection.hpp"
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
@@ -53,6 +56,7 @@ std::string g_modelDir = ORX_BENCH_MODEL_DIR;
 const char* const kSizes[] = {"small", "medium", "large"};
 const Resolution kResolutions[] = {{640, 480}, {1920, 1080}};
 const Distance kDistances[] = {Distance::Far, Distance::Near};
+constexpr std::uint32_t kPixel = 0x00FFFFFF;
 
 std::string resolutionName(Resolution r) {
     return std::to_string(r.width) + "x" + std::to_string(r.height);
@@ -73,42 +77,51 @@ std::vector<std::uint32_t>& frameFor(Resolution r) {
     return frame;
 }
 
-// The scene at this size and camera, one pass drawn so that the viewport is
-// sized and the face order settled before anything is timed.
-Scene* ready(benchmark::State& state, const std::string& size, Resolution r, Distance d,
-             std::uint32_t* frame) {
+std::int64_t visibleFaces(const Scene& scene) {
+    std::int64_t visible = 0;
+    for (const Mesh* mesh : scene.meshes) {
+        for (std::uint8_t state : mesh->frame.state) {
+            visible += (state & face_state::visible) != 0;
+        }
+    }
+    return visible;
+}
+
+// The model at this size and camera, two passes drawn so that the target is
+// sized and every scratch column grown before anything is timed.
+LoadedModel* ready(benchmark::State& state, const std::string& size, Resolution r, Distance d,
+                   std::uint32_t* frame) {
     LoadedModel* m = model(g_modelDir, size);
     if (m == nullptr) {
         state.SkipWithError("model does not read");
         return nullptr;
     }
     placeCamera(*m->scene, placement(*m, r, d));
-    renderScene(*m->scene, frame, r.width, r.height);
-    renderScene(*m->scene, frame, r.width, r.height);
-    return m->scene.get();
+    renderScene(*m->scene, m->target, frame, r.width, r.height);
+    renderScene(*m->scene, m->target, frame, r.width, r.height);
+    return m;
 }
 
 void frameOurs(benchmark::State& state, std::string size, Resolution r, Distance d) {
     auto& frame = frameFor(r);
-    Scene* scene = ready(state, size, r, d, frame.data());
-    if (scene == nullptr) {
+    LoadedModel* m = ready(state, size, r, d, frame.data());
+    if (m == nullptr) {
         return;
     }
+    Scene& scene = *m->scene;
     const std::uint64_t before = alloc_count::allocations();
     for (auto _ : state) {
-        renderScene(*scene, frame.data(), r.width, r.height);
+        renderScene(scene, m->target, frame.data(), r.width, r.height);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
     const std::uint64_t allocations = alloc_count::allocations() - before;
-    std::vector<const Face*> visible;
-    collectVisible(*scene, visible);
     if (alloc_count::counting()) {
         state.counters["allocs"] = static_cast<double>(allocations) / state.iterations();
     }
-    state.counters["faces"] = scene->meshes[0]->faceCount;
-    state.counters["visible"] = static_cast<double>(visible.size());
-    state.counters["pixels"] = static_cast<double>(linePixels(visible));
+    state.counters["faces"] = scene.meshes[0]->faceCount;
+    state.counters["visible"] = static_cast<double>(visibleFaces(scene));
+    state.counters["pixels"] = static_cast<double>(linePixels(scene, m->target));
 }
 
 void frameLlvmpipe(benchmark::State& state, gl_peer::Threads threads, std::string size,
@@ -131,69 +144,93 @@ void frameLlvmpipe(benchmark::State& state, gl_peer::Threads threads, std::strin
     state.counters["faces"] = static_cast<double>(m->indices.size() / 3);
 }
 
-// One whole frame pass per iteration, split into its stages; the iteration
-// time is their sum and each stage's share is a counter.
+// The frame pass run stage by stage, as renderScene runs them (the target is
+// already sized): turn, project, test, order, draw.
+struct StageTimes {
+    Clock::duration turn{}, project{}, test{}, order{}, draw{};
+    Clock::duration total() const { return turn + project + test + order + draw; }
+};
+
+StageTimes passByStages(Scene& scene, RenderTarget& target, std::uint32_t* frame) {
+    StageTimes t;
+    target.framebuffer = frame;
+    const std::uint32_t pixel = pixelValue(scene.color.load());
+    const Vec3 eye = scene.activeCamera->position->world;
+    const auto t0 = Clock::now();
+    turnScene(scene);
+    const auto t1 = Clock::now();
+    projectScene(scene, target);
+    const auto t2 = Clock::now();
+    for (Mesh* mesh : scene.meshes) {
+        testFaces(*mesh, eye);
+    }
+    const auto t3 = Clock::now();
+    orderMeshes(scene);
+    for (Mesh* mesh : scene.meshes) {
+        orderFaces(*mesh, scene.orderScratch);
+    }
+    const auto t4 = Clock::now();
+    for (std::int32_t m : scene.orderScratch.meshOrder) {
+        drawFaces(*scene.meshes[m], scene, target, pixel);
+    }
+    const auto t5 = Clock::now();
+    t.turn = t1 - t0;
+    t.project = t2 - t1;
+    t.test = t3 - t2;
+    t.order = t4 - t3;
+    t.draw = t5 - t4;
+    return t;
+}
+
+// One whole frame pass per iteration, stage by stage; the iteration time is
+// the sum of the stages and each stage's time is a counter.
 void stages(benchmark::State& state, std::string size, Resolution r, Distance d) {
     auto& frame = frameFor(r);
-    Scene* scene = ready(state, size, r, d, frame.data());
-    if (scene == nullptr) {
+    LoadedModel* m = ready(state, size, r, d, frame.data());
+    if (m == nullptr) {
         return;
     }
-    std::vector<const Face*> visible;
-    visible.reserve(static_cast<std::size_t>(scene->meshes[0]->faceCount));
-    double rotate = 0, project = 0, sort = 0, dispatch = 0, lines = 0, pixels = 0;
+    double turn = 0, project = 0, order = 0, test = 0, draw = 0, pixels = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        rotateStage(*scene);
-        const auto t1 = Clock::now();
-        projectStage(*scene);
-        const auto t2 = Clock::now();
-        sortStage(*scene);
-        const auto t3 = Clock::now();
-        dispatchStage(*scene);
-        const auto t4 = Clock::now();
-        collectVisible(*scene, visible);
-        const auto t5 = Clock::now();
-        lineStage(visible);
-        const auto t6 = Clock::now();
+        const StageTimes t = passByStages(*m->scene, m->target, frame.data());
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
-        rotate += seconds(t1 - t0);
-        project += seconds(t2 - t1);
-        sort += seconds(t3 - t2);
-        dispatch += seconds(t4 - t3);
-        lines += seconds(t6 - t5);
-        pixels += static_cast<double>(linePixels(visible));
-        state.SetIterationTime(seconds((t4 - t0) + (t6 - t5)));
+        turn += seconds(t.turn);
+        project += seconds(t.project);
+        order += seconds(t.order);
+        test += seconds(t.test);
+        draw += seconds(t.draw);
+        pixels += static_cast<double>(linePixels(*m->scene, m->target));
+        state.SetIterationTime(seconds(t.total()));
     }
     const auto avg = benchmark::Counter::kAvgIterations;
-    state.counters["rotate"] = benchmark::Counter(rotate, avg);
+    state.counters["turn"] = benchmark::Counter(turn, avg);
     state.counters["project"] = benchmark::Counter(project, avg);
-    state.counters["sort"] = benchmark::Counter(sort, avg);
-    state.counters["dispatch"] = benchmark::Counter(dispatch, avg);
-    state.counters["lines"] = benchmark::Counter(lines, avg);
+    state.counters["order"] = benchmark::Counter(order, avg);
+    state.counters["test"] = benchmark::Counter(test, avg);
+    state.counters["draw"] = benchmark::Counter(draw, avg);
     state.counters["pixels"] = benchmark::Counter(pixels, avg);
 }
 
 // Long lines in every direction across the frame, each at least half the
 // frame's height long and entirely on it.
 struct LongLines {
-    Scene scene;
-    std::vector<ScenePoint*> ends;
+    RenderTarget target;
+    std::vector<ScreenPosition> ends; // from, to, from, to, ...
     std::uint64_t pixels = 0;
 };
 
 LongLines& longLines(Resolution r) {
     static std::vector<std::unique_ptr<LongLines>> made;
     for (auto& l : made) {
-        if (l->scene.lastWidth == r.width && l->scene.lastHeight == r.height) {
+        if (l->target.lastWidth == r.width && l->target.lastHeight == r.height) {
             return *l;
         }
     }
     auto l = std::make_unique<LongLines>();
-    setViewport(l->scene, r.width, r.height);
-    l->scene.lastWidth = r.width;
-    l->scene.lastHeight = r.height;
+    setViewport(l->target, r.width, r.height);
+    l->target.lastWidth = r.width;
+    l->target.lastHeight = r.height;
     std::mt19937 random(1234);
     std::uniform_int_distribution<std::int32_t> x(0, r.width - 1);
     std::uniform_int_distribution<std::int32_t> y(0, r.height - 1);
@@ -204,12 +241,8 @@ LongLines& longLines(Resolution r) {
         if (length < minimum) {
             continue;
         }
-        for (auto [px, py] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
-            auto* p = new ScenePoint(0.0f, 0.0f, 1.0f, &l->scene);
-            p->screenX = px;
-            p->screenY = py;
-            l->ends.push_back(p);
-        }
+        l->ends.push_back({x0, y0});
+        l->ends.push_back({x1, y1});
         l->pixels += static_cast<std::uint64_t>(length + 1);
     }
     made.push_back(std::move(l));
@@ -219,10 +252,10 @@ LongLines& longLines(Resolution r) {
 void linesLong(benchmark::State& state, Resolution r) {
     LongLines& l = longLines(r);
     auto& frame = frameFor(r);
-    l.scene.framebuffer = frame.data();
+    l.target.framebuffer = frame.data();
     for (auto _ : state) {
         for (std::size_t i = 0; i < l.ends.size(); i += 2) {
-            drawLine(*l.ends[i], *l.ends[i + 1]);
+            drawLine(l.target, kPixel, l.ends[i].x, l.ends[i].y, l.ends[i + 1].x, l.ends[i + 1].y);
         }
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
@@ -230,71 +263,115 @@ void linesLong(benchmark::State& state, Resolution r) {
     state.counters["pixels"] = static_cast<double>(l.pixels);
 }
 
-// The face sort's input, as a frame sees it: the faces in the last frame's
-// order with this frame's mean depths (nearly sorted), and the same keys
-// shuffled (random).
-const std::vector<DepthKeyedFace>& sortKeys(const std::string& size, bool shuffled) {
-    static std::map<std::string, std::vector<DepthKeyedFace>> keys;
-    const std::string name = size + (shuffled ? "/random" : "/nearly");
-    auto found = keys.find(name);
-    if (found != keys.end()) {
+// The machine's rate for stores that each take a cache line of their own, the
+// lot of most pixels of a long line at this frame width: as many stores as
+// the lines plot, each one row below the last (wrapping at the bottom), down
+// each line's start column.
+void linesStores(benchmark::State& state, Resolution r) {
+    LongLines& l = longLines(r);
+    auto& frame = frameFor(r);
+    const auto pitch = static_cast<std::size_t>(r.width);
+    const auto rows = static_cast<std::size_t>(r.height);
+    for (auto _ : state) {
+        std::uint32_t* const pixels = frame.data();
+        for (std::size_t i = 0; i < l.ends.size(); i += 2) {
+            const ScreenPosition p = l.ends[i];
+            const ScreenPosition q = l.ends[i + 1];
+            const auto count =
+                static_cast<std::size_t>(std::max(std::abs(q.x - p.x), std::abs(q.y - p.y))) + 1;
+            std::uint32_t* const column = pixels + static_cast<std::size_t>(p.x);
+            std::size_t row = static_cast<std::size_t>(p.y);
+            for (std::size_t k = 0; k < count; ++k) {
+                column[row * pitch] = kPixel;
+                row = row + 1 == rows ? 0 : row + 1;
+            }
+        }
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(l.pixels);
+}
+
+// The ordering stage's input, as a frame sees it: the visible faces of a
+// frame in face order with their depth steps, and the same shuffled.
+struct OrderInput {
+    std::vector<std::int32_t> steps;
+    std::vector<std::int32_t> faces;
+};
+
+const OrderInput& orderInput(const std::string& size, bool shuffled) {
+    static std::map<std::string, OrderInput> inputs;
+    const std::string name = size + (shuffled ? "/random" : "/faces");
+    auto found = inputs.find(name);
+    if (found != inputs.end()) {
         return found->second;
     }
+    OrderInput input;
     LoadedModel* m = model(g_modelDir, size);
-    std::vector<DepthKeyedFace> k;
     if (m != nullptr) {
         const Resolution r{1920, 1080};
         auto& frame = frameFor(r);
         Scene& scene = *m->scene;
         placeCamera(scene, placement(*m, r, Distance::Near));
-        renderScene(scene, frame.data(), r.width, r.height);
-        renderScene(scene, frame.data(), r.width, r.height);
-        rotateStage(scene);
-        projectStage(scene);
-        const Mesh& mesh = *scene.meshes[0];
-        for (std::int32_t i = 0; i < mesh.faceCount; ++i) {
-            k.push_back({meanDepth(*mesh.faces[i]), mesh.faces[i]});
-        }
+        renderScene(scene, m->target, frame.data(), r.width, r.height);
+        const Mesh::FrameFaces& faces = scene.meshes[0]->frame;
+        input.steps.assign(faces.depthStep.begin(), faces.depthStep.begin() + faces.visibleCount);
+        input.faces.assign(faces.visible.begin(), faces.visible.begin() + faces.visibleCount);
         if (shuffled) {
-            std::shuffle(k.begin(), k.end(), std::mt19937(99));
+            std::vector<std::size_t> at(input.steps.size());
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                at[i] = i;
+            }
+            std::shuffle(at.begin(), at.end(), std::mt19937(99));
+            OrderInput mixed;
+            for (std::size_t i : at) {
+                mixed.steps.push_back(input.steps[i]);
+                mixed.faces.push_back(input.faces[i]);
+            }
+            input = std::move(mixed);
         }
     }
-    return keys[name] = std::move(k);
+    return inputs[name] = std::move(input);
 }
 
 enum class SortKind { Ours, StdSort, StdStableSort };
 
-void sortKeysBench(benchmark::State& state, SortKind kind, std::string size, bool shuffled) {
-    const std::vector<DepthKeyedFace>& input = sortKeys(size, shuffled);
-    if (input.empty()) {
+// Ours counts the steps; the sorts order (step, face) pairs by step.
+void orderBench(benchmark::State& state, SortKind kind, std::string size, bool shuffled) {
+    const OrderInput& input = orderInput(size, shuffled);
+    if (input.steps.empty()) {
         state.SkipWithError("model does not read");
         return;
     }
-    std::vector<DepthKeyedFace> work(input.size());
-    std::vector<DepthKeyedFace> scratch(input.size());
-    const auto count = static_cast<std::int32_t>(input.size());
-    const auto farther = [](const DepthKeyedFace& p, const DepthKeyedFace& q) {
-        return p.depth > q.depth;
-    };
+    const auto count = static_cast<std::int32_t>(input.steps.size());
+    StepRange range;
+    for (std::int32_t step : input.steps) {
+        range.add(step);
+    }
+    std::vector<std::int32_t> order(input.faces.size());
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs(input.faces.size());
+    CountingSpace counts;
+    const auto farther = [](const auto& p, const auto& q) { return p.first > q.first; };
     for (auto _ : state) {
-        std::copy(input.begin(), input.end(), work.begin());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            pairs[i] = {input.steps[i], input.faces[i]};
+        }
         const auto t0 = Clock::now();
         switch (kind) {
         case SortKind::Ours:
-            depthSort(work.data(), count, scratch,
-                      [](const DepthKeyedFace& p, const DepthKeyedFace& q) {
-                          return truncToInt32(double{static_cast<float>(q.depth)} - p.depth);
-                      });
+            orderFarToNear(input.steps.data(), input.faces.data(), count, count, range,
+                           order.data(), counts);
             break;
         case SortKind::StdSort:
-            std::sort(work.begin(), work.end(), farther);
+            std::sort(pairs.begin(), pairs.end(), farther);
             break;
         case SortKind::StdStableSort:
-            std::stable_sort(work.begin(), work.end(), farther);
+            std::stable_sort(pairs.begin(), pairs.end(), farther);
             break;
         }
         const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(work.data());
+        benchmark::DoNotOptimize(order.data());
+        benchmark::DoNotOptimize(pairs.data());
         state.SetIterationTime(seconds(t1 - t0));
     }
     state.counters["keys"] = count;
@@ -316,6 +393,36 @@ void loadOurs(benchmark::State& state, std::string size) {
     }
     state.counters["faces"] = faces;
     state.counters["bytes"] = static_cast<double>(std::ifstream(path, std::ios::ate).tellg());
+}
+
+// The heap a loaded model holds once it has been drawn: the scene with its
+// records, columns and the scratch of the frame pass, as the allocation
+// functions count it. The render target belongs to the effect, not to the
+// model, and is sized before the count starts. The time is that of the load
+// and one pass.
+void memoryOurs(benchmark::State& state, std::string size) {
+    const std::string path = modelPath(g_modelDir, size, ".asc");
+    const Resolution r{1920, 1080};
+    auto& frame = frameFor(r);
+    double bytes = 0;
+    double faces = 0;
+    for (auto _ : state) {
+        auto target = std::make_unique<RenderTarget>();
+        setViewport(*target, r.width, r.height);
+        target->lastWidth = r.width;
+        target->lastHeight = r.height;
+        const std::int64_t before = alloc_count::liveBytes();
+        std::unique_ptr<Scene> scene = readModelFile(path);
+        if (scene == nullptr) {
+            state.SkipWithError("model does not read");
+            return;
+        }
+        renderScene(*scene, *target, frame.data(), r.width, r.height);
+        bytes = static_cast<double>(alloc_count::liveBytes() - before);
+        faces = scene->meshes[0]->faceCount;
+    }
+    state.counters["bytes_per_face"] = faces > 0 ? bytes / faces : 0.0;
+    state.counters["faces"] = faces;
 }
 
 void loadTinyobj(benchmark::State& state, std::string size) {
@@ -340,6 +447,26 @@ void loadTinyobj(benchmark::State& state, std::string size) {
     }
     state.counters["faces"] = faces;
     state.counters["bytes"] = static_cast<double>(std::ifstream(path, std::ios::ate).tellg());
+}
+
+// kwo-host's clear of the frame before each pass, against memset of the same
+// bytes: a colour memset can write itself (black) and one it cannot.
+void clearKwoHost(benchmark::State& state, Resolution r, std::uint32_t color) {
+    auto& frame = frameFor(r);
+    for (auto _ : state) {
+        kwo_host::clearFrame(frame.data(), frame.size(), color);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void clearMemset(benchmark::State& state, Resolution r) {
+    auto& frame = frameFor(r);
+    for (auto _ : state) {
+        std::memset(frame.data(), 0x5A, frame.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 // Every number the reader converts, in file order, as the texts the file
@@ -416,41 +543,33 @@ bool checkStagedFrame(const std::string& size, Resolution r, Distance d) {
     LoadedModel* m = model(g_modelDir, size);
     std::unique_ptr<Scene> a = readModelFile(m->ascPath);
     std::unique_ptr<Scene> b = readModelFile(m->ascPath);
+    RenderTarget ta;
+    RenderTarget tb;
     const CameraPlacement p = placement(*m, r, d);
     placeCamera(*a, p);
     placeCamera(*b, p);
     std::vector<std::uint32_t> fa(static_cast<std::size_t>(r.width) * r.height);
     std::vector<std::uint32_t> fb(fa.size());
-    std::vector<const Face*> visible;
-    renderScene(*a, fa.data(), r.width, r.height);
-    renderScene(*b, fb.data(), r.width, r.height);
+    renderScene(*a, ta, fa.data(), r.width, r.height);
+    renderScene(*b, tb, fb.data(), r.width, r.height);
     for (int frame = 0; frame < 4; ++frame) {
         std::fill(fa.begin(), fa.end(), 0u);
         std::fill(fb.begin(), fb.end(), 0u);
-        renderScene(*a, fa.data(), r.width, r.height);
-        b->framebuffer = fb.data();
-        rotateStage(*b);
-        projectStage(*b);
-        sortStage(*b);
-        dispatchStage(*b);
-        collectVisible(*b, visible);
-        lineStage(visible);
+        renderScene(*a, ta, fa.data(), r.width, r.height);
+        passByStages(*b, tb, fb.data());
         const Mesh& ma = *a->meshes[0];
         const Mesh& mb = *b->meshes[0];
-        const auto same = [](const ScenePoint* p, const ScenePoint* q) {
-            return p->local.x == q->local.x && p->local.y == q->local.y && p->local.z == q->local.z;
-        };
-        for (std::int32_t i = 0; i < ma.faceCount; ++i) {
-            const Face& x = *ma.faces[i];
-            const Face& y = *mb.faces[i];
-            if (!same(x.a, y.a) || !same(x.b, y.b) || !same(x.c, y.c)) {
-                std::printf("staged frame: face order differs at %d (%s %s %s)\n", i, size.c_str(),
+        for (std::int32_t i = 0; i < ma.vertexCount; ++i) {
+            const Vec3 pa = ma.position(i);
+            const Vec3 pb = mb.position(i);
+            if (pa.x != pb.x || pa.y != pb.y || pa.z != pb.z) {
+                std::printf("staged frame: vertex %d differs (%s %s %s)\n", i, size.c_str(),
                             resolutionName(r).c_str(), distanceName(d));
                 return false;
             }
         }
-        if (fa != fb) {
-            std::printf("staged frame: pixels differ (%s %s %s)\n", size.c_str(),
+        if (fa != fb || std::count(fa.begin(), fa.end(), 0u) == static_cast<long>(fa.size())) {
+            std::printf("staged frame: pixels differ or none drawn (%s %s %s)\n", size.c_str(),
                         resolutionName(r).c_str(), distanceName(d));
             return false;
         }
@@ -461,13 +580,14 @@ bool checkStagedFrame(const std::string& size, Resolution r, Distance d) {
 bool checkAllocations(const std::string& size, Resolution r, Distance d) {
     LoadedModel* m = model(g_modelDir, size);
     std::unique_ptr<Scene> scene = readModelFile(m->ascPath);
+    RenderTarget target;
     placeCamera(*scene, placement(*m, r, d));
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(r.width) * r.height);
     const std::uint64_t start = alloc_count::allocations();
-    renderScene(*scene, frame.data(), r.width, r.height);
+    renderScene(*scene, target, frame.data(), r.width, r.height);
     const std::uint64_t first = alloc_count::allocations() - start;
     for (int i = 0; i < 8; ++i) {
-        renderScene(*scene, frame.data(), r.width, r.height);
+        renderScene(*scene, target, frame.data(), r.width, r.height);
     }
     const std::uint64_t later = alloc_count::allocations() - start - first;
     std::printf("allocations %-6s %-9s %-4s: first pass %llu, next 8 passes %llu\n", size.c_str(),
@@ -481,10 +601,11 @@ bool checkAllocations(const std::string& size, Resolution r, Distance d) {
 bool checkLlvmpipePicture(const std::string& size, Resolution r, Distance d) {
     LoadedModel* m = model(g_modelDir, size);
     std::unique_ptr<Scene> scene = readModelFile(m->ascPath);
+    RenderTarget target;
     const CameraPlacement p = placement(*m, r, d);
     placeCamera(*scene, p);
     std::vector<std::uint32_t> ours(static_cast<std::size_t>(r.width) * r.height, 0u);
-    renderScene(*scene, ours.data(), r.width, r.height); // the model turned one degree
+    renderScene(*scene, target, ours.data(), r.width, r.height); // the model turned one degree
     // Where the peer's transform puts each vertex, against the module's screen position.
     float t[16];
     gl_peer::transform(r, p, 1, t);
@@ -499,8 +620,8 @@ bool checkLlvmpipePicture(const std::string& size, Resolution r, Distance d) {
         }
         const double x = (clip[0] / clip[3] + 1.0) * r.width / 2;
         const double y = (clip[1] / clip[3] + 1.0) * r.height / 2;
-        worst = std::max({worst, std::fabs(x - mesh.vertices[i]->screenX),
-                          std::fabs(y - mesh.vertices[i]->screenY)});
+        worst = std::max({worst, std::fabs(x - mesh.vertices.screen[i].x),
+                          std::fabs(y - mesh.vertices.screen[i].y)});
     }
     std::vector<std::uint32_t> theirs;
     if (!gl_peer::use(gl_peer::Threads::Single) || !gl_peer::prepare(*m, r)) {
@@ -597,16 +718,16 @@ void registerAll(bool withGl, const std::vector<std::string>& sizes) {
             }
         }
         for (bool shuffled : {false, true}) {
-            const std::string tail = "/" + size + (shuffled ? "/random" : "/nearly");
-            RegisterBenchmark(("sort/ours" + tail).c_str(), sortKeysBench, SortKind::Ours, size,
+            const std::string tail = "/" + size + (shuffled ? "/random" : "/faces");
+            RegisterBenchmark(("sort/ours" + tail).c_str(), orderBench, SortKind::Ours, size,
                               shuffled)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
-            RegisterBenchmark(("sort/std_sort" + tail).c_str(), sortKeysBench, SortKind::StdSort,
-                              size, shuffled)
+            RegisterBenchmark(("sort/std_sort" + tail).c_str(), orderBench, SortKind::StdSort, size,
+                              shuffled)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
-            RegisterBenchmark(("sort/std_stable_sort" + tail).c_str(), sortKeysBench,
+            RegisterBenchmark(("sort/std_stable_sort" + tail).c_str(), orderBench,
                               SortKind::StdStableSort, size, shuffled)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
@@ -620,9 +741,22 @@ void registerAll(bool withGl, const std::vector<std::string>& sizes) {
         RegisterBenchmark(("load/from_chars/" + size).c_str(), loadFromChars, size)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("memory/ours/" + size).c_str(), memoryOurs, size)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     }
     for (Resolution r : kResolutions) {
         RegisterBenchmark(("lines/long/" + resolutionName(r)).c_str(), linesLong, r)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("lines/stores/" + resolutionName(r)).c_str(), linesStores, r)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("clear/kwo-host/black/" + resolutionName(r)).c_str(), clearKwoHost, r,
+                          0x000000u)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("clear/kwo-host/colour/" + resolutionName(r)).c_str(), clearKwoHost, r,
+                          0x203040u)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("clear/memset/" + resolutionName(r)).c_str(), clearMemset, r)
             ->Unit(benchmark::kMicrosecond);
     }
 }

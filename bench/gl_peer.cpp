@@ -1,7 +1,7 @@
 #include "gl_peer.hpp"
 
 #include "bench_models.hpp"
-#include "view/camera_view.hpp"
+#include "view/projection.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -86,16 +86,13 @@ void forgetPanelTarget(ModelEffect* effect) {
     dialogTarget.compare_exchange_strong(expected, nullptr);
 }
 
-// A folder too long to take the pattern leaves the list empty.
+// No model folder, or one too long to take the pattern, leaves the list empty.
 void fillModelList(HWND panel) {
     ModelEffect* target = dialogTarget.load();
     char pattern[kPatternSize];
-    const std::size_t folderLength = std::strlen(moduleFolder);
-    if (target == nullptr || folderLength + sizeof kModelPattern > sizeof pattern) {
+    if (target == nullptr || !joinModelPath(pattern, sizeof pattern, moduleFolder, kModelPattern)) {
         return;
     }
-    std::memcpy(pattern, moduleFolder, folderLength);
-    std::memcpy(pattern + folderLength, kModelPattern, sizeof kModelPattern);
 
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);

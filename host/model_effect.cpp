@@ -2,7 +2,7 @@
 
 #include "host/config_panel.hpp"
 #include "host/module_entry.hpp"
-#include "raster/viewport.hpp"
+#include "raster/render_target.hpp"
 #include "scene/scene.hpp"
 #include "view/frame_pass.hpp"
 
@@ -14,7 +14,6 @@ Scene* newEmptyScene(std::uint32_t color) {
     try {
         scene = new Scene;
         scene->color = static_cast<std::int32_t>(color);
-        setViewport(*scene, 320, 200);
         return scene;
     } catch (...) {
         delete scene;
@@ -30,6 +29,13 @@ ModelEffect* ModelEffect::create() {
     auto* effect = new (std::nothrow) ModelEffect(scene);
     if (effect == nullptr) {
         delete scene;
+        return nullptr;
+    }
+    try {
+        setViewport(effect->target, 320, 200);
+    } catch (...) {
+        delete effect;
+        return nullptr;
     }
     return effect;
 }
@@ -53,7 +59,6 @@ void ModelEffect::disposeScene() {
     if (scene == nullptr) {
         return;
     }
-    scene->releaseSpanBuffers();
     scene->teardown();
     delete scene;
     scene = nullptr;
@@ -81,14 +86,18 @@ std::int32_t ModelEffect::renderFrame(std::uint32_t, std::uint32_t, std::uint32_
     if (enabled.load() == 0 || loaded.load() == 0 || scene == nullptr) {
         return 0;
     }
+    // The panel sets only the instance's colour, so that it never waits for a
+    // load; the scene takes it here, where no load can touch the scene.
+    scene->color.store(static_cast<std::int32_t>(color.load()));
     if (framebuffer == nullptr) {
-        return 0; // nowhere to draw
+        turnScene(*scene); // nowhere to draw, but the model turns all the same
+        return 0;
     }
     try {
-        renderScene(*scene, framebuffer, width, height);
+        renderScene(*scene, target, framebuffer, width, height);
     } catch (...) {
         // Only memory for a new frame size can run out here; the next pass tries again.
-        scene->lastWidth = -1;
+        target.lastWidth = -1;
     }
     return 0;
 }
@@ -97,15 +106,11 @@ const char* ModelEffect::describe() {
     return kDescriptionText;
 }
 
+// A load on another thread may hold the load lock while it reads a large
+// model; the colour waits for none of that: the next frame pass hands it to
+// whatever scene is there.
 void ModelEffect::setColor(std::uint32_t rgb) {
     color.store(rgb);
-    try {
-        std::lock_guard<std::recursive_mutex> guard(loadLock);
-        if (scene != nullptr) {
-            scene->color = static_cast<std::int32_t>(rgb);
-        }
-    } catch (...) {
-    }
 }
 
 void ModelEffect::copyModelName(char (&out)[kModelNameSize]) {

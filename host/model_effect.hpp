@@ -10,6 +10,7 @@
 
 #include "host/effect_base.hpp"
 #include "host/model_paths.hpp"
+#include "raster/render_target.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -22,11 +23,13 @@ class ModelEffect final : public EffectBase {
     std::atomic<std::int32_t> enabled{1};
     std::atomic<std::uint32_t> color{0x00FF00}; // 0x00RRGGBB
     Scene* scene = nullptr;
+    RenderTarget target; // what the frame passes draw into; only they use it
     std::atomic<std::uint8_t> loaded{0};
     std::atomic<std::uint8_t> busy{0};
     char modelName[kModelNameSize] = {};
 
-    // A new instance with an empty scene sized 320 x 200, or null when memory is short.
+    // A new instance with an empty scene and a target sized 320 x 200, or null
+    // when memory is short.
     static ModelEffect* create();
 
     void ORX_THISCALL destroy(std::uint32_t flags) override;
@@ -37,9 +40,6 @@ class ModelEffect final : public EffectBase {
     const char* ORX_THISCALL describe() override;
     void ORX_THISCALL loadSettings(const std::uint8_t* data, std::int32_t length) override;
     std::int32_t ORX_THISCALL saveSettings(std::uint8_t* buffer) override;
-
-    // Replaces the model with the named file of the model folder.
-    void loadModel(const char* name);
 
     // What the configuration panel changes.
     void setColor(std::uint32_t rgb);
@@ -52,19 +52,19 @@ class ModelEffect final : public EffectBase {
     ~ModelEffect();
 
     void disposeScene();
-    void loadModelFile(const char* name, bool nameUsable);
+    [[nodiscard]] bool loadModelFile(const char* name, bool nameUsable);
     void keepFramePassesOut();
     bool replaceScene();
     void warnModelMissing();
 
     // Two loads on one instance (panel thread, settings thread) take turns.
-    // Recursive: a modal message box during a load may let the host restore
-    // settings on the same thread.
+    // Recursive: a host may restore settings from inside a load on the same
+    // thread (the reader's console output is the host's).
     std::recursive_mutex loadLock;
     // Guards modelName between its writers and the readers outside a load.
     std::mutex nameLock;
 };
 
 // A scene as a new instance or a replaced model gets it: empty, in the given
-// colour, sized 320 x 200; null when memory is short.
+// colour; null when memory is short.
 Scene* newEmptyScene(std::uint32_t color);

@@ -21,11 +21,8 @@ constexpr char kMissingModelText[] =
     "This effect is using a 3D model you don't have. No object will be loaded";
 } // namespace
 
-void ModelEffect::loadModel(const char* name) {
-    loadModelFile(name, isPlainFileName(name));
-}
-
 void ModelEffect::chooseModel(const char* name) {
+    bool found = true;
     try {
         std::lock_guard<std::recursive_mutex> load(loadLock);
         {
@@ -34,9 +31,12 @@ void ModelEffect::chooseModel(const char* name) {
             modelName[kModelNameSize - 1] = '\0';
         }
         if (modelName[0] != '\0') {
-            loadModel(modelName);
+            found = loadModelFile(modelName, isPlainFileName(modelName));
         }
     } catch (...) {
+    }
+    if (!found) {
+        warnModelMissing();
     }
 }
 
@@ -63,38 +63,40 @@ void ModelEffect::warnModelMissing() {
     MessageBoxA(nullptr, kMissingModelText, "Warning", MB_OK);
 }
 
-// A name that is not a plain file name, or a path that does not fit, is
-// treated as a file that is not there.
-void ModelEffect::loadModelFile(const char* name, bool nameUsable) {
+// A name that is not a plain file name, a path that does not fit, or a module
+// without a model folder is treated as a file that is not there. False when
+// the file is not there: the caller shows the box once it has released the
+// load lock, so that a box left open keeps no other load or the panel waiting.
+bool ModelEffect::loadModelFile(const char* name, bool nameUsable) {
     try {
         std::lock_guard<std::recursive_mutex> guard(loadLock);
         keepFramePassesOut();
         ShadeMode mode = scene->requestedMode;
         if (scene->meshCount > 0 && !replaceScene()) {
-            return;
+            return true;
         }
         char path[kModelPathSize];
         ModelFile file;
-        if (nameUsable && joinPath(path, sizeof path, moduleFolder, name)) {
+        if (nameUsable && joinModelPath(path, sizeof path, moduleFolder, name)) {
             file.reset(openTextFile(path));
         }
         if (file == nullptr) {
-            warnModelMissing();
-            return;
+            return false;
         }
         const char* failure = readScene(*scene, file.get(), mode);
         file.reset();
         if (failure != nullptr) {
             // The reader has printed why; the half-read model goes, as if there were none.
             replaceScene();
-            return;
+            return true;
         }
         scene->activeCamera = scene->cameraCount > 0 ? scene->cameras[0] : nullptr;
-        scene->lastWidth = -1;
-        scene->lastHeight = -1;
+        target.lastWidth = -1;
+        target.lastHeight = -1;
         loaded.store(1);
     } catch (...) {
         // Out of memory while reading: the instance stays without a model.
         loaded.store(0);
     }
+    return true;
 }

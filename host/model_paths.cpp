@@ -66,6 +66,15 @@ bool joinPath(char* out, std::size_t capacity, const char* folder, const char* n
     return true;
 }
 
+bool isModelFolder(const char* folder) {
+    const std::size_t length = std::strlen(folder);
+    return length > 0 && folder[length - 1] == '\\';
+}
+
+bool joinModelPath(char* out, std::size_t capacity, const char* folder, const char* name) {
+    return isModelFolder(folder) && joinPath(out, capacity, folder, name);
+}
+
 void cutToFolder(char* path) {
     std::size_t at = std::strlen(path);
     if (at == 0) {

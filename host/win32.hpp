@@ -13,7 +13,8 @@
 #define ORX_EXPORT __attribute__((visibility("default")))
 #endif
 
-// The host calls an instance's operations as 32-bit thiscall functions.
+// The host calls an instance's operations as 32-bit thiscall functions: the
+// module's table is declared with this, and our host programs call through it.
 #if defined(_WIN32) && defined(__i386__)
 #define ORX_THISCALL __attribute__((thiscall))
 #else

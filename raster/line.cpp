@@ -1,86 +1,118 @@
 #include "raster/line.hpp"
 
 #include "raster/fixed16.hpp"
-#include "scene/face.hpp"
-#include "scene/scene.hpp"
-#include "scene/scene_point.hpp"
+#include "raster/render_target.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-// Pixels carry no alpha: whatever the colour holds in its top byte is dropped.
-std::uint32_t pixelValue(std::int32_t color) {
-    return static_cast<std::uint32_t>(color) & 0x00FFFFFFu;
-}
+// Most lines of a wire-frame are a few pixels long, and their one division
+// would cost more than their pixels: up to this run it is a multiplication by
+// a reciprocal and a shift, exact for every dividend below 2^31.
+constexpr std::int32_t kShortRun = 1024;
 
-bool onScreen(const Scene& scene, const ScenePoint& p) {
-    return p.screenX >= 0 && p.screenX <= scene.maxX && p.screenY >= 0 && p.screenY <= scene.maxY;
-}
-
-// Every address goes through the row table, which holds byte offsets; the
-// host's frame need not be packed as tightly as our width suggests. Offsets
-// and columns on the screen are never negative, so the byte offset divides
-// into a pixel index by a shift.
-struct Pixels {
-    std::uint32_t* frame;
-    const std::int32_t* rows;
-    std::uint32_t value;
-
-    void put(std::int64_t x, std::int64_t y) const {
-        const std::size_t byteOffset =
-            std::size_t{static_cast<std::uint32_t>(rows[y])} + 4 * static_cast<std::size_t>(x);
-        frame[byteOffset / sizeof(std::uint32_t)] = value;
-    }
+struct Reciprocal {
+    std::uint64_t multiplier;
+    int shift;
 };
 
+// For a divisor r with 2^(l-1) < r <= 2^l: shift 31 + l and multiplier
+// ceil(2^shift / r), so that multiplier * r lies in [2^shift, 2^shift + 2^l),
+// which makes (n * multiplier) >> shift the quotient for all n < 2^31.
+constexpr std::array<Reciprocal, kShortRun + 1> reciprocals() {
+    std::array<Reciprocal, kShortRun + 1> table{};
+    for (std::int32_t r = 1; r <= kShortRun; ++r) {
+        int l = 0;
+        while ((std::int64_t{1} << l) < r) {
+            ++l;
+        }
+        const int shift = 31 + l;
+        const std::uint64_t power = std::uint64_t{1} << shift;
+        table[static_cast<std::size_t>(r)] = {
+            (power + static_cast<std::uint64_t>(r) - 1) / static_cast<std::uint64_t>(r), shift};
+    }
+    return table;
+}
+
+constexpr std::array<Reciprocal, kShortRun + 1> kReciprocals = reciprocals();
+
+// rise / run truncated toward zero, for |rise| < 2^31 and 0 < run.
+inline std::int32_t divideTruncating(std::int32_t rise, std::int32_t run) {
+    if (run > kShortRun) {
+        return rise / run;
+    }
+    const Reciprocal& r = kReciprocals[static_cast<std::size_t>(run)];
+    const auto magnitude = static_cast<std::uint64_t>(rise < 0 ? -std::int64_t{rise} : rise);
+    const auto quotient = static_cast<std::int32_t>((magnitude * r.multiplier) >> r.shift);
+    return rise < 0 ? -quotient : quotient;
+}
+
+template <class Raw>
+Raw slopeOf(Raw rise, Raw run) {
+    if constexpr (sizeof(Raw) == sizeof(std::int32_t)) {
+        return divideTruncating(rise * Raw{Fixed16_16::kOne}, run);
+    } else {
+        return rise * Raw{Fixed16_16::kOne} / run;
+    }
+}
+
 // One pixel per step of the major coordinate, from its start to its end
-// inclusive; the minor coordinate follows in 16.16. The caller has checked both
-// ends against the screen, and every plotted point lies between them.
-template <bool kRowMajor>
-void walkMajorAxis(const Pixels& pixels, std::int32_t majorStart, std::int32_t majorEnd,
+// inclusive; the minor coordinate follows in 16.16 held in Raw. The caller
+// has checked both ends against the screen, and every plotted point lies
+// between them, so each plotted coordinate fits an int32.
+template <bool kRowMajor, class Raw>
+void walkMajorAxis(const LinePen& pen, std::int32_t majorStart, std::int32_t majorEnd,
                    std::int32_t minorStart, std::int32_t minorEnd) {
-    const Fixed16_16 step =
-        fixedSlope(std::int64_t{minorEnd} - minorStart, std::int64_t{majorEnd} - majorStart);
-    Fixed16_16 minor = Fixed16_16::fromInt(minorStart);
+    // As fixedSlope, in Raw's width: a run of 0 has no steps and slope 0.
+    const Raw run = Raw{majorEnd} - Raw{majorStart};
+    const Raw step = run == 0 ? 0 : slopeOf<Raw>(Raw{minorEnd} - Raw{minorStart}, run);
+    Raw minor = Raw{minorStart} * Raw{Fixed16_16::kOne};
+    const LinePen local = pen;
 #pragma GCC unroll 4
-    for (std::int64_t major = majorStart; major <= majorEnd; ++major) {
+    for (std::int32_t major = majorStart; major <= majorEnd; ++major) {
+        const auto at = static_cast<std::int32_t>(minor >> Fixed16_16::kFractionBits);
         if constexpr (kRowMajor) {
-            pixels.put(minor.integerPart(), major);
+            local.put(at, major);
         } else {
-            pixels.put(major, minor.integerPart());
+            local.put(major, at);
         }
         minor += step;
     }
 }
-} // namespace
 
-void drawLine(const ScenePoint& from, const ScenePoint& to) {
-    const Scene& scene = *from.scene;
-    // No clipping: a line with an end point off the screen is dropped whole,
-    // which is what lets the walk below go without a per-pixel test.
-    if (!onScreen(scene, from) || !onScreen(scene, to)) {
-        return;
-    }
-    const Pixels pixels{scene.framebuffer, scene.rowOffset.data(),
-                        pixelValue(scene.color.load(std::memory_order_relaxed))};
-    const std::int64_t dx = std::llabs(std::int64_t{from.screenX} - to.screenX);
-    const std::int64_t dy = std::llabs(std::int64_t{from.screenY} - to.screenY);
-    // The start is chosen by coordinate, so both directions write the same pixels.
-    if (dy > dx) {
-        const ScenePoint& start = from.screenY <= to.screenY ? from : to;
-        const ScenePoint& end = &start == &from ? to : from;
-        walkMajorAxis<true>(pixels, start.screenY, end.screenY, start.screenX, end.screenX);
+// 16.16 positions of columns and rows below 32768 fit 32 bits, and so do the
+// slopes between them and every position a walk reaches.
+constexpr std::int32_t kNarrowLimit = 32767;
+
+template <bool kRowMajor>
+void walk(const LinePen& pen, std::int32_t majorStart, std::int32_t majorEnd,
+          std::int32_t minorStart, std::int32_t minorEnd) {
+    if (pen.maxX <= kNarrowLimit && pen.maxY <= kNarrowLimit) {
+        walkMajorAxis<kRowMajor, std::int32_t>(pen, majorStart, majorEnd, minorStart, minorEnd);
     } else {
-        const ScenePoint& start = from.screenX <= to.screenX ? from : to;
-        const ScenePoint& end = &start == &from ? to : from;
-        walkMajorAxis<false>(pixels, start.screenX, end.screenX, start.screenY, end.screenY);
+        walkMajorAxis<kRowMajor, std::int64_t>(pen, majorStart, majorEnd, minorStart, minorEnd);
     }
 }
 
-void drawWireFace(const Face& face) {
-    drawLine(*face.a, *face.b);
-    drawLine(*face.b, *face.c);
-    drawLine(*face.c, *face.a);
+} // namespace
+
+// No clipping: drawLine drops a line with an end point off the screen whole,
+// which is what lets the walk go without a per-pixel test. On the screen every
+// difference below fits an int32.
+void walkLine(const LinePen& pen, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+              std::int32_t y1) {
+    using line_detail::distance;
+    if (distance(y0, y1) > distance(x0, x1)) {
+        if (y0 <= y1) {
+            walk<true>(pen, y0, y1, x0, x1);
+        } else {
+            walk<true>(pen, y1, y0, x1, x0);
+        }
+    } else if (x0 <= x1) {
+        walk<false>(pen, x0, x1, y0, y1);
+    } else {
+        walk<false>(pen, x1, x0, y1, y0);
+    }
 }

@@ -6,6 +6,7 @@
 #include "scene/scene_point.hpp"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 // The reader's messages, the last five for what a file cannot be allowed to do.
@@ -52,6 +53,19 @@ struct NoMissHook {
 template <class MissHook = NoMissHook>
 const char* seek(ModelStream& stream, Token& token, const char* key, std::size_t n,
                  const char* failure, MissHook onMiss = {}) {
+    if constexpr (std::is_same_v<MissHook, NoMissHook>) {
+        if (token.startsWith(key, n)) {
+            return nullptr;
+        }
+        switch (stream.seekToken(token, key, n)) {
+        case ReadResult::Ok:
+            return nullptr;
+        case ReadResult::TooLong:
+            return kTooLong;
+        default:
+            return failure;
+        }
+    }
     while (!token.startsWith(key, n)) {
         onMiss(token);
         if (stream.readToken(token) == ReadResult::TooLong) {
@@ -134,7 +148,10 @@ const char* readVertexList(Mesh& mesh, ModelStream& stream, Token& token, std::i
                 return failure;
             }
         }
-        mesh.appendVertex(p.first, p.third, p.second)->setUV(u, v);
+        const std::int32_t vertex = mesh.appendVertex(p.first, p.third, p.second);
+        if (mesh.shadeMode == shade::mapped) {
+            mesh.setUV(vertex, u, v);
+        }
     }
     return nullptr;
 }
@@ -174,7 +191,7 @@ const char* readFaceList(Mesh& mesh, ModelStream& stream, Token& token, std::int
                 return kBadIndex;
             }
         }
-        mesh.addFace(index[0], index[1], index[2], 1);
+        mesh.addFace(index[0], index[1], index[2]);
     }
     return nullptr;
 }
@@ -199,6 +216,7 @@ const char* readMesh(Mesh& mesh, ModelStream& stream, ShadeMode& mode) {
         return failure;
     }
     std::printf("Object has %d faces\n", static_cast<int>(faceCount));
+    mesh.reserve(vertexCount, faceCount);
 
     auto markMapped = [&](const Token& t) {
         if (t.startsWith("Mapped", 6) && mode == shade::mapped) {
@@ -227,8 +245,9 @@ const char* readMesh(Mesh& mesh, ModelStream& stream, ShadeMode& mode) {
     }
 
     mesh.setMode(mesh.shadeMode);
-    mesh.buildVertexNormals();
     mesh.computeCentroid();
+    mesh.linkSharedEdges();
+    mesh.trimStorage();
     return nullptr;
 }
 
@@ -273,8 +292,7 @@ const char* scanBlocks(Scene& scene, ModelStream& stream, ShadeMode& mode) {
         }
         const char* failure = nullptr;
         if (token.equals("Tri-mesh,")) {
-            scene.appendMesh();
-            failure = readMesh(*scene.meshes[scene.meshCount - 1], stream, mode);
+            failure = readMesh(scene.appendMesh(), stream, mode);
             keptMapped = keptMapped || mode == shade::mapped;
         } else if (token.equals("Direct")) {
             failure = seek(stream, token, "Position:", 9, kNoPosition);

@@ -1,6 +1,9 @@
 #include "scene/model_stream.hpp"
 
+#include "scene/float_text.hpp"
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,8 +13,17 @@
 namespace {
 constexpr int kEnd = -1;
 
+// The six white-space characters, looked up rather than compared one by one.
+constexpr std::array<bool, 256> kWhiteSpace = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
 bool isWhiteSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c >= 0 && kWhiteSpace[static_cast<unsigned char>(c)];
 }
 
 bool isDigit(int c) {
@@ -55,6 +67,66 @@ long decimalMagnitude(const char* text) {
     return magnitude;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = [] {
+    std::array<double, 23> powers{};
+    double p = 1.0;
+    for (double& power : powers) {
+        power = p;
+        p *= 10.0;
+    }
+    return powers;
+}();
+
+// The float nearest a decimal text without its sign, as from_chars gives it,
+// for the texts that take one exact double operation: at most 15 significant
+// digits and a power of ten that a double holds. The quotient or product is
+// then the double nearest the text's value, and rounding that to float gives
+// the float nearest the value unless the double lies exactly halfway between
+// two floats, where the text's own digits would have to decide. Those, and
+// results outside the normal float range, are left to from_chars.
+bool toFloatExactly(const char* first, const char* last, float& value) {
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    const char* p = first;
+    for (; p != last && isDigit(*p); ++p) {
+        if (digits != 0 || *p != '0') {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+            ++significant;
+        }
+    }
+    if (p != last && *p == '.') {
+        for (++p; p != last && isDigit(*p); ++p) {
+            if (digits != 0 || *p != '0') {
+                digits = digits * 10 + static_cast<unsigned>(*p - '0');
+                ++significant;
+            }
+            --exponent;
+        }
+    }
+    if (p != last || significant > 15 || exponent < -22) {
+        return false; // an exponent part, too many digits or too small a power
+    }
+    const double d =
+        static_cast<double>(digits) / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
+    constexpr double kSmallestNormal = 1.1754943508222875e-38; // 2^-126
+    constexpr double kLargestExact = 1.7014118346046923e38;    // 2^127
+    if (d != 0.0 && (d < kSmallestNormal || d >= kLargestExact)) {
+        return false;
+    }
+    // Below float precision a double keeps 29 more bits; halfway is the top one alone.
+    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
+    // memcpy rather than std::bit_cast, which not every C++ library has (libc++ 14).
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    if ((bits & kBelowFloat) == std::uint64_t{1} << 28) {
+        return false;
+    }
+    value = static_cast<float>(d);
+    return true;
+}
+
 // Converts a decimal number text independently of the process locale. The
 // text need not end in a zero: it may lie in the middle of the stream buffer.
 float toFloat(const char* text, std::size_t length) {
@@ -62,7 +134,10 @@ float toFloat(const char* text, std::size_t length) {
     const char* first = (text[0] == '-' || text[0] == '+') ? text + 1 : text;
     const char* last = text + length;
     float value = 0.0f;
-    const auto result = std::from_chars(first, last, value);
+    if (toFloatExactly(first, last, value)) {
+        return negative ? -value : value;
+    }
+    const auto result = readFloatText(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
         char terminated[Token::kCapacity];
         const std::size_t n = static_cast<std::size_t>(last - first);
@@ -114,7 +189,7 @@ int ModelStream::getFilling() {
     return c;
 }
 
-void ModelStream::skipWhiteSpace() {
+void ModelStream::skipWhiteSpaceFilling() {
     while (isWhiteSpace(peek())) {
         ++pos_;
     }
@@ -164,6 +239,53 @@ ReadResult ModelStream::readToken(Token& token) {
     return ReadResult::Ok;
 }
 
+namespace {
+// Token::startsWith on the run of `length` characters at text, as if it were
+// copied into a token first.
+bool runStartsWith(const unsigned char* text, std::size_t length, const char* key, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = i < length ? static_cast<char>(text[i]) : '\0';
+        if (c != key[i]) {
+            return false;
+        }
+        if (key[i] == '\0') {
+            return true;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// A token that lies whole in the buffer, the character after it included, is
+// compared where it lies; only the one that matches is copied. Any other
+// read goes through readToken, as the seek would read it.
+ReadResult ModelStream::seekToken(Token& token, const char* key, std::size_t n) {
+    for (;;) {
+        skipWhiteSpace();
+        const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
+        std::size_t run = 0;
+        while (run < window && !kWhiteSpace[buffer_[pos_ + run]]) {
+            ++run;
+        }
+        if (run != 0 && run < window) {
+            if (runStartsWith(buffer_ + pos_, run, key, n)) {
+                return takeBufferedRun(token, run);
+            }
+            pos_ += run;
+            continue;
+        }
+        if (readToken(token) == ReadResult::TooLong) {
+            return ReadResult::TooLong;
+        }
+        if (atEnd()) {
+            return ReadResult::End;
+        }
+        if (token.startsWith(key, n)) {
+            return ReadResult::Ok;
+        }
+    }
+}
+
 ReadResult ModelStream::readTextToColon(Token& token) {
     const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
     std::size_t run = 0;
@@ -185,6 +307,15 @@ ReadResult ModelStream::readTextToColon(Token& token) {
 }
 
 ReadResult ModelStream::skipPast(char wanted) {
+    // What is wanted mostly lies a few characters on: look there before memchr.
+    const std::size_t near = std::min(len_, pos_ + 16);
+    for (std::size_t i = pos_; i < near; ++i) {
+        if (buffer_[i] == static_cast<unsigned char>(wanted)) {
+            pos_ = i + 1;
+            return ReadResult::Ok;
+        }
+    }
+    pos_ = near;
     const void* found =
         std::memchr(buffer_ + pos_, static_cast<unsigned char>(wanted), len_ - pos_);
     if (found != nullptr) {

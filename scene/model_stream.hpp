@@ -42,6 +42,10 @@ class ModelStream {
 
     // Skips white space, then reads the longest run of other characters.
     ReadResult readToken(Token& token);
+    // readToken again and again until the token starts with key's first n
+    // characters: Ok with that token in `token`, TooLong, or End once a read
+    // has reached the end of the file, the matching token's own read included.
+    ReadResult seekToken(Token& token, const char* key, std::size_t n);
     // Every character up to, not including, the next colon or the end.
     ReadResult readTextToColon(Token& token);
     // Consumes one character, whatever it is.
@@ -61,7 +65,19 @@ class ModelStream {
     int get() { return pos_ < len_ ? buffer_[pos_++] : getFilling(); }
     int peekFilling(std::size_t ahead);
     int getFilling();
-    void skipWhiteSpace();
+    // The six white-space characters: space and \t \n \v \f \r, codes 9 to 13.
+    static bool isSpace(unsigned char c) {
+        return c == ' ' || static_cast<unsigned char>(c - 9) < 5;
+    }
+    void skipWhiteSpace() {
+        while (pos_ < len_ && isSpace(buffer_[pos_])) {
+            ++pos_;
+        }
+        if (pos_ == len_) {
+            skipWhiteSpaceFilling();
+        }
+    }
+    void skipWhiteSpaceFilling();
     bool fill(std::size_t wanted);
     ReadResult takeBufferedRun(Token& token, std::size_t length);
     bool measureBufferedNumber(std::size_t& length, std::size_t& digits) const;

@@ -1,68 +1,37 @@
 #include "scene/scene.hpp"
 
 #include "scene/camera.hpp"
-#include "scene/face.hpp"
 #include "scene/mesh.hpp"
-#include "scene/record_array.hpp"
 #include "scene/scene_point.hpp"
 
-#include <cstdlib>
 #include <memory>
 
-Scene::Scene() {
-    meshes = newRecordArray<Mesh>();
-    lights = newRecordArray<ScenePoint>();
-    cameras = newRecordArray<Camera>();
+Mesh& Scene::appendMesh() {
+    Mesh* mesh = place<Mesh>();
+    meshes.push_back(mesh);
+    ++meshCount;
+    return *mesh;
 }
 
-Scene::~Scene() {
-    releaseSpanBuffers();
-    teardown();
+ScenePoint& Scene::appendLight(float x, float y, float z) {
+    ScenePoint* light = place<ScenePoint>(x, y, z);
+    lights.push_back(light);
+    ++lightCount;
+    return *light;
 }
 
-void Scene::releaseSpanBuffers() {
-    for (std::int32_t** span : {&leftX, &rightX, &leftI, &rightI}) {
-        std::free(*span);
-        *span = nullptr;
-    }
-}
-
-void Scene::appendMesh() {
-    appendRecord(meshes, meshCount, place<Mesh>(0.0f, 0.0f, 0.0f));
-}
-
-void Scene::appendLight(float x, float y, float z) {
-    appendRecord(lights, lightCount, place<ScenePoint>(x, y, z));
-}
-
-void Scene::appendCamera(float px, float py, float pz, float tx, float ty, float tz) {
-    appendRecord(cameras, cameraCount, place<Camera>(px, py, pz, tx, ty, tz));
+Camera& Scene::appendCamera(float px, float py, float pz, float tx, float ty, float tz) {
+    Camera* camera = place<Camera>(px, py, pz, tx, ty, tz);
+    cameras.push_back(camera);
+    ++cameraCount;
+    return *camera;
 }
 
 void Scene::registerRecord(void* record, RecordKind kind) {
     const bool placedHere = record == placing;
     placing = nullptr;
-    void* memory = freeEntries;
-    if (memory != nullptr) {
-        freeEntries = freeEntries->next;
-    } else {
-        memory = entryArena.allocate(sizeof(OwnedRecord), alignof(OwnedRecord));
-    }
+    void* memory = entryArena.allocate(sizeof(OwnedRecord), alignof(OwnedRecord));
     owned = ::new (memory) OwnedRecord{record, kind, owned, placedHere};
-}
-
-// The entry goes onto the free list, so that replacing one record again and
-// again (the viewport's work point) reuses one entry rather than growing.
-void Scene::unregisterRecord(const void* record) {
-    for (OwnedRecord** link = &owned; *link != nullptr; link = &(*link)->next) {
-        if ((*link)->record == record) {
-            OwnedRecord* entry = *link;
-            *link = entry->next;
-            entry->next = freeEntries;
-            freeEntries = entry;
-            return;
-        }
-    }
 }
 
 template <class T>
@@ -82,9 +51,6 @@ static void freeRecord(const OwnedRecord& entry) {
     case RecordKind::Mesh:
         freeRecordAs<Mesh>(entry);
         break;
-    case RecordKind::Face:
-        freeRecordAs<Face>(entry);
-        break;
     case RecordKind::Camera:
         freeRecordAs<Camera>(entry);
         break;
@@ -95,16 +61,27 @@ static void freeRecord(const OwnedRecord& entry) {
 }
 
 void Scene::teardown() {
-    freeRecordArray(meshes);
-    freeRecordArray(lights);
-    freeRecordArray(cameras);
+    meshes.release();
+    lights.release();
+    cameras.release();
     while (owned != nullptr) {
         OwnedRecord* entry = owned;
         owned = entry->next;
         freeRecord(*entry);
     }
-    freeEntries = nullptr;
     placing = nullptr;
     entryArena.release();
     recordArena.release();
+}
+
+std::size_t Scene::reservedBytes() const {
+    std::size_t bytes =
+        sizeof(Scene) + recordArena.reservedBytes() + entryArena.reservedBytes() +
+        meshes.reservedBytes() + lights.reservedBytes() + cameras.reservedBytes() +
+        orderScratch.meshKeys.reservedBytes() + orderScratch.meshIndex.reservedBytes() +
+        orderScratch.meshOrder.reservedBytes() + orderScratch.counting.counts.reservedBytes();
+    for (const Mesh* mesh : meshes) {
+        bytes += mesh->reservedBytes();
+    }
+    return bytes;
 }

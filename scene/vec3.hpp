@@ -1,4 +1,6 @@
-// A single-precision triple: positions, directions and the camera basis.
+// A single-precision triple: positions, directions and the camera basis, with
+// the few vector operations the pipeline shares. Results are worked out in
+// double and rounded to float only where they are stored.
 #pragma once
 
 #include <cmath>
@@ -16,4 +18,18 @@ inline Vec3 unitVector(double x, double y, double z) {
     const double length = std::sqrt(x * x + y * y + z * z);
     return {static_cast<float>(x / length), static_cast<float>(y / length),
             static_cast<float>(z / length)};
+}
+
+inline Vec3 unitVector(const Vec3& v) {
+    return unitVector(v.x, v.y, v.z);
+}
+
+// p - q, each difference rounded to float.
+inline Vec3 difference(const Vec3& p, const Vec3& q) {
+    return {p.x - q.x, p.y - q.y, p.z - q.z};
+}
+
+// The z, y and x products summed in that order, unrounded.
+inline double dot(const Vec3& a, const Vec3& b) {
+    return double{a.z} * b.z + double{a.y} * b.y + double{a.x} * b.x;
 }

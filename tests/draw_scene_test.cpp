@@ -1,18 +1,15 @@
-// Depth ordering, the visibility test and the dispatch of faces by shade mode.
-#include "raster/triangle_fill.hpp"
-#include "raster/viewport.hpp"
-#include "scene/face.hpp"
+// Depth ordering, the visibility test, the dispatch of faces by shade mode
+// and the wire-frame's shared edges.
 #include "scene/mesh.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_point.hpp"
 #include "scene/shade_mode.hpp"
-#include "view/camera_view.hpp"
+#include "tests/support/viewed_scene.hpp"
 #include "view/draw_scene.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -20,154 +17,78 @@
 #include <vector>
 
 namespace {
-constexpr std::int32_t kWidth = 320;
-constexpr std::int32_t kHeight = 200;
-constexpr std::int32_t kUntouched = 0x5A5A5A5A;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr std::uint32_t kPixel = ViewedScene::kPixel;
 
-// The eye at z = -10 looking down +z: a world point at z has view depth z + 10.
-class DrawScene : public testing::Test {
+class DrawScene : public testing::Test, public ViewedScene {
   protected:
-    void SetUp() override {
-        setViewport(scene, kWidth, kHeight);
-        scene.appendCamera(0, 0, -10, 0, 0, 0);
-        scene.activeCamera = scene.cameras[0];
-        scene.framebuffer = pixels.data();
-        markSpans();
+    Mesh& addMesh() { return scene.appendMesh(); }
+
+    void setDepths(Mesh& mesh, std::int32_t face, float a, float b, float c) {
+        const Face& f = mesh.faces.corners[face];
+        mesh.vertices.viewZ[f.a] = a;
+        mesh.vertices.viewZ[f.b] = b;
+        mesh.vertices.viewZ[f.c] = c;
     }
 
-    Mesh& addMesh() {
-        scene.appendMesh();
-        return *scene.meshes[scene.meshCount - 1];
+    bool spanRowWritten(const std::vector<std::int32_t>& span, std::int32_t row) const {
+        return span[static_cast<std::size_t>(row)] != kUntouched;
     }
 
-    // Wound so that its normal points at the eye: a at the lower left, b at
-    // the lower right, c at the top, all at one depth, half-width w about x.
-    static Face& addTriangle(Mesh& mesh, float x, float z, float w = 1.0f) {
-        return addFace(mesh, {x - w, -1, z}, {x + w, -1, z}, {x, 1, z});
-    }
-
-    static Face& addFace(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c) {
-        mesh.appendVertex(a.x, a.y, a.z);
-        mesh.appendVertex(b.x, b.y, b.z);
-        mesh.appendVertex(c.x, c.y, c.z);
-        const std::int32_t n = mesh.vertexCount;
-        mesh.addFace(n - 3, n - 2, n - 1, 0);
-        return *mesh.faces[mesh.faceCount - 1];
-    }
-
-    static void finish(Mesh& mesh, ShadeMode mode) {
-        mesh.computeCentroid();
-        mesh.buildVertexNormals();
-        mesh.setMode(mode);
-    }
-
-    int litPixels(std::int32_t fromX = 0, std::int32_t toX = kWidth - 1) const {
-        int lit = 0;
-        for (std::int32_t y = 0; y < kHeight; ++y) {
-            for (std::int32_t x = fromX; x <= toX; ++x) {
-                lit += pixels[static_cast<std::size_t>(y * kWidth + x)] != 0;
-            }
+    // What drawFace draws, face by face in the given order.
+    std::vector<std::uint32_t> drawnFaceByFace(Mesh& mesh, const std::vector<std::int32_t>& order) {
+        clearPixels();
+        for (std::int32_t f : order) {
+            drawFace(mesh, f, scene, target, kPixel);
         }
-        return lit;
+        return pixels;
     }
-
-    void markSpans() {
-        for (std::int32_t* span : {scene.leftX, scene.rightX, scene.leftI, scene.rightI}) {
-            std::fill(span, span + kHeight, kUntouched);
-        }
-    }
-
-    bool spanRowWritten(std::int32_t* span, std::int32_t row) const {
-        return span[row] != kUntouched;
-    }
-
-    std::vector<std::int32_t> spans() const {
-        std::vector<std::int32_t> all;
-        for (const std::int32_t* span : {scene.leftX, scene.rightX, scene.leftI, scene.rightI}) {
-            all.insert(all.end(), span, span + kHeight);
-        }
-        return all;
-    }
-
-    Scene scene;
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, 0u);
 };
 
-void setDepths(Face& face, float a, float b, float c) {
-    face.a->view.z = a;
-    face.b->view.z = b;
-    face.c->view.z = c;
+std::vector<std::int32_t> everyFace(const Mesh& mesh) {
+    std::vector<std::int32_t> faces(static_cast<std::size_t>(mesh.faceCount));
+    for (std::int32_t f = 0; f < mesh.faceCount; ++f) {
+        faces[static_cast<std::size_t>(f)] = f;
+    }
+    return faces;
 }
 } // namespace
 
 TEST_F(DrawScene, MeanDepthSumsFromTheLastVertexAndMultipliesByAFloatThird) {
     Mesh& mesh = addMesh();
-    Face& face = addTriangle(mesh, 0, 0);
+    const std::int32_t face = addTriangle(mesh, 0, 0);
     constexpr double kThird = 0.3333333432674408; // the float nearest 1/3
-    setDepths(face, 1, 1, 1);
-    EXPECT_EQ(meanDepth(face), 3 * kThird); // not 1.0, as a division by 3 would give
+    setDepths(mesh, face, 1, 1, 1);
+    EXPECT_EQ(meanDepth(mesh, face), 3 * kThird); // not 1.0, as a division by 3 would give
     // c + b cancels first: 1 is lost against 1e17 before a is added back.
-    setDepths(face, 1e17f, -1e17f, 1);
-    EXPECT_EQ(meanDepth(face), 0.0);
-}
-
-TEST_F(DrawScene, MeshComparisonTruncatesTheDepthDifference) {
-    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    const struct {
-        float p, q;
-        std::int32_t expected;
-    } cases[] = {
-        {10.2f, 10.9f, 0}, {10.9f, 10.2f, 0},   {10.2f, 11.3f, 1},     {11.3f, 10.2f, -1},
-        {5, 5, 0},         {kNaN, 3, 0},        {-1e30f, 1e30f, kMax}, {1e30f, -1e30f, -kMax - 1},
-        {0, 2.99f, 2},     {2.99f, -0.99f, -3},
-    };
-    Mesh& p = addMesh();
-    Mesh& q = addMesh();
-    for (const auto& c : cases) {
-        p.centroid->view.z = c.p;
-        q.centroid->view.z = c.q;
-        EXPECT_EQ(compareMeshDepth(p, q), c.expected) << c.p << " vs " << c.q;
-    }
-}
-
-TEST_F(DrawScene, FaceComparisonRoundsOnlyTheSecondMeanToAFloat) {
-    const struct {
-        float p, q; // every vertex of the face at this depth
-        std::int32_t expected;
-    } cases[] = {
-        {3.5f, 5.0f, 1},
-        {5.0f, 3.5f, -1},
-        {3.0f, 3.9f, 0},
-        {3.9f, 3.0f, 0},
-        // Means 2.00000006 and 3.00000009: q rounds down to 3.0 and the
-        // difference stays just under 1. Unrounded, or with both rounded, it is 1.
-        {2.0f, 3.0f, 0},
-        {kNaN, 1.0f, 0},
-    };
-    Mesh& mesh = addMesh();
-    Face& p = addTriangle(mesh, 0, 0);
-    Face& q = addTriangle(mesh, 0, 0);
-    for (const auto& c : cases) {
-        setDepths(p, c.p, c.p, c.p);
-        setDepths(q, c.q, c.q, c.q);
-        EXPECT_EQ(compareFaceDepth(p, q), c.expected) << c.p << " vs " << c.q;
-    }
+    setDepths(mesh, face, 1e17f, -1e17f, 1);
+    EXPECT_EQ(meanDepth(mesh, face), 0.0);
 }
 
 TEST_F(DrawScene, FrontFacingWireFaceIsOutlined) {
     Mesh& mesh = addMesh();
-    Face& face = addTriangle(mesh, 0, 0);
+    addTriangle(mesh, 0, 0);
     finish(mesh, shade::wireFrame);
-    projectScene(scene);
-    drawScene(scene);
-    // Projected corners (135, 125), (185, 125), (160, 75), each drawn.
-    for (const ScenePoint* corner : {face.a, face.b, face.c}) {
-        const auto at = static_cast<std::size_t>(corner->screenY * kWidth + corner->screenX);
-        EXPECT_EQ(pixels[at], 0x00FF00u);
+    project();
+    drawScene(scene, target);
+    // Projected corners (135, 125), (185, 125), (160, 75), each drawn in the scene colour.
+    for (std::int32_t v = 0; v < 3; ++v) {
+        const ScreenPosition s = mesh.vertices.screen[v];
+        EXPECT_EQ(pixels[static_cast<std::size_t>(s.y * kWidth + s.x)], 0x00FF00u);
     }
     EXPECT_EQ(pixels[100 * kWidth + 160], 0u); // an outline: the inside stays as it was
-    EXPECT_EQ(spans(), std::vector<std::int32_t>(4 * kHeight, kUntouched));
+    EXPECT_EQ(spans(), untouchedSpans());
+}
+
+TEST_F(DrawScene, LinesTakeTheSceneColourWithoutItsTopByte) {
+    Mesh& mesh = addMesh();
+    addTriangle(mesh, 0, 0);
+    finish(mesh, shade::wireFrame);
+    scene.color = static_cast<std::int32_t>(0x7F123456);
+    project();
+    drawScene(scene, target);
+    const ScreenPosition s = mesh.vertices.screen[0];
+    EXPECT_EQ(pixels[static_cast<std::size_t>(s.y * kWidth + s.x)], 0x00123456u);
 }
 
 TEST_F(DrawScene, FacesThatDoNotFaceTheEyeAreSkipped) {
@@ -185,39 +106,37 @@ TEST_F(DrawScene, FacesThatDoNotFaceTheEyeAreSkipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene local;
-        setViewport(local, kWidth, kHeight);
-        local.appendCamera(0, 0, -10, 0, 0, 0);
-        local.activeCamera = local.cameras[0];
-        std::fill(pixels.begin(), pixels.end(), 0u);
-        local.framebuffer = pixels.data();
-        local.appendMesh();
-        Mesh& mesh = *local.meshes[0];
+        ViewedScene local;
+        Mesh& mesh = local.scene.appendMesh();
         addFace(mesh, c.a, c.b, c.c);
         finish(mesh, shade::wireFrame);
-        projectScene(local);
-        drawScene(local);
-        EXPECT_EQ(litPixels() > 0, c.drawn);
+        local.project();
+        drawScene(local.scene, local.target);
+        EXPECT_EQ(local.litPixels() > 0, c.drawn);
+        EXPECT_EQ(isVisible(mesh, 0, local.eye()), c.drawn);
     }
 }
 
 // The screen positions stay valid; only the depth says the corner is not in front.
 TEST_F(DrawScene, FaceReachingOntoOrBehindTheEyePlaneIsSkipped) {
     Mesh& mesh = addMesh();
-    Face& face = addTriangle(mesh, 0, 0);
+    const std::int32_t face = addTriangle(mesh, 0, 0);
     finish(mesh, shade::wireFrame);
-    projectScene(scene);
-    drawFace(face);
+    project();
+    drawFace(mesh, face, scene, target, kPixel);
     ASSERT_GT(litPixels(), 0);
-    for (ScenePoint* corner : {face.a, face.b, face.c}) {
+    for (std::int32_t corner = 0; corner < 3; ++corner) {
         for (float z : {0.0f, -0.0f, -1.0f, kNaN}) {
-            SCOPED_TRACE(testing::Message() << "depth " << z);
-            std::fill(pixels.begin(), pixels.end(), 0u);
-            const float kept = corner->view.z;
-            corner->view.z = z;
-            drawFace(face);
-            corner->view.z = kept;
+            SCOPED_TRACE(testing::Message() << "corner " << corner << ", depth " << z);
+            clearPixels();
+            const float kept = mesh.vertices.viewZ[corner];
+            mesh.vertices.viewZ[corner] = z;
+            drawFace(mesh, face, scene, target, kPixel);
+            testFaces(mesh, eye());
+            drawFaces(mesh, scene, target, kPixel);
+            mesh.vertices.viewZ[corner] = kept;
             EXPECT_EQ(litPixels(), 0);
+            EXPECT_EQ(mesh.frame.state[0], 0);
         }
     }
 }
@@ -242,124 +161,196 @@ TEST_F(DrawScene, ShadeModeSelectsTheDrawingPath) {
         {-1, Nothing},
     };
     Mesh& mesh = addMesh();
-    Face& face = addTriangle(mesh, 0, 0);
+    const std::int32_t face = addTriangle(mesh, 0, 0);
     finish(mesh, shade::wireFrame);
-    projectScene(scene);
+    project();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        std::fill(pixels.begin(), pixels.end(), 0u);
-        markSpans();
-        for (ScenePoint* corner : {face.a, face.b, face.c}) {
-            corner->intensity = 0;
+        for (bool wholeMesh : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << (wholeMesh ? ", mesh" : ""));
+            clearPixels();
+            markSpans();
+            for (std::int32_t v = 0; v < 3; ++v) {
+                mesh.vertices.intensity[v] = 0;
+            }
+            mesh.setFaceMode(face, c.mode);
+            if (wholeMesh) {
+                drawMesh(mesh, scene, target, kPixel);
+            } else {
+                drawFace(mesh, face, scene, target, kPixel);
+            }
+            // The filled modes prepare spans and write no pixels.
+            EXPECT_EQ(litPixels() > 0, c.path == Wire);
+            EXPECT_EQ(spanRowWritten(target.spans.leftX, 100), c.path == Flat || c.path == Smooth);
+            EXPECT_EQ(spanRowWritten(target.spans.leftI, 100), c.path == Smooth);
+            // No lights: a lit vertex gets the ambient intensity alone.
+            EXPECT_EQ(mesh.vertices.intensity[1], c.path == Smooth ? 51 : 0);
         }
-        face.setShadeMode(c.mode);
-        drawFace(face);
-        // The filled modes prepare spans and write no pixels.
-        EXPECT_EQ(litPixels() > 0, c.path == Wire);
-        EXPECT_EQ(spanRowWritten(scene.leftX, 100), c.path == Flat || c.path == Smooth);
-        EXPECT_EQ(spanRowWritten(scene.leftI, 100), c.path == Smooth);
-        // No lights: a lit vertex gets the ambient intensity alone.
-        EXPECT_EQ(face.b->intensity, c.path == Smooth ? 51 : 0);
     }
 }
 
-TEST_F(DrawScene, PerVertexModeSortsTheFacesAndDrawsNothing) {
+TEST_F(DrawScene, PerVertexModeDrawsNothing) {
     Mesh& mesh = addMesh();
-    Face& nearFace = addTriangle(mesh, -3, 0);
-    Face& farFace = addTriangle(mesh, 3, 4);
+    addTriangle(mesh, -3, 0);
+    addTriangle(mesh, 3, 4);
     finish(mesh, shade::wireFrame);
     mesh.drawMode = shade::vertices; // the faces themselves would draw as wire
-    projectScene(scene);
-    drawScene(scene);
+    project();
+    drawScene(scene, target);
     EXPECT_EQ(litPixels(), 0);
-    EXPECT_EQ(spans(), std::vector<std::int32_t>(4 * kHeight, kUntouched));
-    EXPECT_EQ(mesh.faces[0], &farFace);
-    EXPECT_EQ(mesh.faces[1], &nearFace);
-    EXPECT_EQ(mesh.cursor, mesh.vertexCount); // the vertex loop walked the mesh's cursor
+    EXPECT_EQ(spans(), untouchedSpans());
 }
 
 TEST_F(DrawScene, FacesAreFilledFromFarToNear) {
-    // Both cover row 100, so the spans left there belong to the face filled last.
+    // All cover row 100, so the spans left there belong to the face filled
+    // last; the near face is listed first, between two far ones.
     Mesh& mesh = addMesh();
-    Face& nearFace = addTriangle(mesh, 0, 0, 1.0f);
-    Face& farFace = addTriangle(mesh, 0, 5, 2.0f);
+    addTriangle(mesh, 0, 7, 3.0f);
+    const std::int32_t nearFace = addTriangle(mesh, 0, 0, 1.0f);
+    addTriangle(mesh, 0, 5, 2.0f);
     finish(mesh, shade::flat);
-    projectScene(scene);
-    fillFlatFace(nearFace, 0);
+    project();
+    drawFace(mesh, nearFace, scene, target, kPixel);
     const std::vector<std::int32_t> nearOnly = spans();
-    for (bool nearFirst : {true, false}) {
-        SCOPED_TRACE(nearFirst ? "near face first" : "far face first");
-        mesh.faces[0] = nearFirst ? &nearFace : &farFace;
-        mesh.faces[1] = nearFirst ? &farFace : &nearFace;
-        markSpans();
-        drawMesh(mesh);
-        EXPECT_EQ(mesh.faces[0], &farFace);
-        EXPECT_EQ(spans(), nearOnly);
-        EXPECT_EQ(mesh.cursor, mesh.faceCount);
-    }
+    markSpans();
+    drawMesh(mesh, scene, target, kPixel);
+    EXPECT_EQ(spans(), nearOnly);
+    EXPECT_EQ(mesh.frame.farToNear[0], 0);
+    EXPECT_EQ(mesh.frame.farToNear[2], nearFace);
 }
 
 TEST_F(DrawScene, MeshesAreDrawnFromFarToNear) {
     Mesh& nearMesh = addMesh();
-    Face& nearFace = addTriangle(nearMesh, 0, 0, 1.0f);
+    addTriangle(nearMesh, 0, 0, 1.0f);
     finish(nearMesh, shade::flat);
     Mesh& farMesh = addMesh();
     addTriangle(farMesh, 0, 5, 2.0f);
     finish(farMesh, shade::flat);
-    projectScene(scene);
-    fillFlatFace(nearFace, 0);
+    project();
+    drawFace(nearMesh, 0, scene, target, kPixel);
     const std::vector<std::int32_t> nearOnly = spans();
     markSpans();
-    drawScene(scene);
-    EXPECT_EQ(scene.meshes[0], &farMesh);
-    EXPECT_EQ(scene.meshes[1], &nearMesh);
+    drawScene(scene, target);
+    EXPECT_EQ(scene.orderScratch.meshOrder[0], 1);
+    EXPECT_EQ(scene.orderScratch.meshOrder[1], 0);
     EXPECT_EQ(spans(), nearOnly);
 }
 
-// Mean depths 10.0, 10.6 and 11.2: neighbours compare equal, the ends do not,
-// so there is no consistent order; whatever the order, each face is drawn.
-TEST_F(DrawScene, InconsistentDepthsStillDrawEveryFace) {
+// Mean depths 10.0, 10.6 and 11.2: neighbours are less than 1 apart, the
+// ends are not. The one at 11.2 comes first; each face is drawn.
+TEST_F(DrawScene, FacesLessThanOneApartMayComeInEitherOrder) {
     Mesh& mesh = addMesh();
-    Face* faces[] = {&addTriangle(mesh, -3, 0.0f, 0.5f), &addTriangle(mesh, 0, 0.6f, 0.5f),
-                     &addTriangle(mesh, 3, 1.2f, 0.5f)};
+    addTriangle(mesh, -3, 0.0f, 0.5f);
+    addTriangle(mesh, 0, 0.6f, 0.5f);
+    addTriangle(mesh, 3, 1.2f, 0.5f);
     finish(mesh, shade::wireFrame);
-    projectScene(scene);
-    EXPECT_EQ(compareFaceDepth(*faces[0], *faces[1]), 0);
-    EXPECT_EQ(compareFaceDepth(*faces[1], *faces[2]), 0);
-    EXPECT_EQ(compareFaceDepth(*faces[0], *faces[2]), 1);
-    std::sort(faces, faces + 3);
-    const std::vector<Face*> everyFace(faces, faces + 3);
-    do {
-        std::fill(pixels.begin(), pixels.end(), 0u);
-        std::copy(faces, faces + 3, mesh.faces);
-        drawMesh(mesh);
-        std::vector<Face*> after(mesh.faces, mesh.faces + 3);
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, everyFace);
-        // Columns of the three faces: 71..96, 148..172, 217..240.
-        EXPECT_GT(litPixels(60, 115), 0);
-        EXPECT_GT(litPixels(140, 180), 0);
-        EXPECT_GT(litPixels(205, 260), 0);
-    } while (std::next_permutation(faces, faces + 3));
+    project();
+    drawMesh(mesh, scene, target, kPixel);
+    EXPECT_EQ(mesh.frame.farToNear[0], 2);
+    // Columns of the three faces: 71..96, 148..172, 217..240.
+    EXPECT_GT(litPixels(60, 115), 0);
+    EXPECT_GT(litPixels(140, 180), 0);
+    EXPECT_GT(litPixels(205, 260), 0);
 }
 
 TEST_F(DrawScene, EmptyScenesAndMeshesDrawNothing) {
-    drawScene(scene); // no meshes
+    drawScene(scene, target); // no meshes
     EXPECT_EQ(litPixels(), 0);
-    addMesh(); // a mesh without vertices: its centroid depth is NaN
-    finish(*scene.meshes[0], shade::wireFrame);
+    finish(addMesh(), shade::wireFrame); // a mesh without vertices: its centroid depth is NaN
     Mesh& mesh = addMesh();
     addTriangle(mesh, 0, 0);
     finish(mesh, shade::wireFrame);
-    projectScene(scene);
+    project();
     EXPECT_TRUE(std::isnan(scene.meshes[0]->centroid->view.z));
-    drawScene(scene);
-    EXPECT_GT(litPixels(), 0); // the NaN depth neither stops the sort nor the other mesh
+    drawScene(scene, target);
+    EXPECT_GT(litPixels(), 0); // the NaN depth neither stops the order nor the other mesh
 }
 
-// drawMesh takes each face's visibility test while sorting and passes hidden
-// faces over; what it draws, and what it leaves in the work point and the
-// spans, must be what drawFace gives face by face in the sorted order.
+// A strip of faces that share edges: whatever faces away, whatever mode the
+// neighbours have, the mesh draws exactly the edges of its visible wire faces.
+TEST_F(DrawScene, SharedEdgesAreDrawnByWhicheverFaceShowsThem) {
+    const struct {
+        const char* name;
+        std::vector<ShadeMode> modes; // per face; empty: all wire
+        std::vector<bool> facingAway;
+    } cases[] = {
+        {"all wire, all visible", {}, {}},
+        {"the earlier face turned away", {}, {true, false, false, false}},
+        {"every other face turned away", {}, {false, true, false, true}},
+        {"the earlier face filled",
+         {shade::flat, shade::wireFrame, shade::flat, shade::wireFrame},
+         {}},
+        {"the earlier face blank",
+         {shade::blank, shade::wireFrame, shade::wireFrame, shade::blank},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewedScene local;
+        Mesh& mesh = local.scene.appendMesh();
+        // Vertices along two rows; face i uses i, i+1 and i+2, wound to face
+        // the eye unless it is to face away.
+        for (int i = 0; i < 6; ++i) {
+            mesh.appendVertex(float(i) * 2 - 5, i % 2 == 0 ? -2.0f : 2.0f, 0);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const bool away = !c.facingAway.empty() && c.facingAway[static_cast<std::size_t>(i)];
+            const bool flip = (i % 2 == 0) != away;
+            if (flip) {
+                mesh.addFace(i, i + 2, i + 1);
+            } else {
+                mesh.addFace(i, i + 1, i + 2);
+            }
+        }
+        finish(mesh, shade::wireFrame);
+        for (std::size_t i = 0; i < c.modes.size(); ++i) {
+            mesh.setFaceMode(static_cast<std::int32_t>(i), c.modes[i]);
+        }
+        local.project();
+        drawMesh(mesh, local.scene, local.target, kPixel);
+        const std::vector<std::uint32_t> drawn = local.pixels;
+        local.clearPixels();
+        for (std::int32_t f = 0; f < mesh.faceCount; ++f) {
+            if (isVisible(mesh, f, local.eye()) && mesh.faces.mode[f] == shade::wireFrame) {
+                drawWireFace(mesh, f, local.target, kPixel);
+            }
+        }
+        EXPECT_EQ(drawn, local.pixels);
+        EXPECT_GT(local.litPixels(), 0);
+    }
+}
+
+TEST_F(DrawScene, WireFaceWithOneVertexOffScreenShowsOnlyTheOppositeEdge) {
+    // Corners at (1, 1), (10, 1) and (-3, 8) on a 16 x 12 frame, the
+    // off-screen one in each place in turn.
+    const ScreenPosition corners[] = {{1, 1}, {10, 1}, {-3, 8}};
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(testing::Message() << "turn " << turn);
+        RenderTarget small;
+        setViewport(small, 16, 12);
+        std::vector<std::uint32_t> frame(16 * 12, 0u);
+        small.framebuffer = frame.data();
+        Scene s;
+        Mesh& mesh = s.appendMesh();
+        for (int i = 0; i < 3; ++i) {
+            mesh.appendVertex(0, 0, 0);
+            mesh.vertices.screen[i] = corners[(i + turn) % 3];
+        }
+        mesh.addFace(0, 1, 2);
+        drawWireFace(mesh, 0, small, kPixel);
+        for (std::int32_t y = 0; y < 12; ++y) {
+            for (std::int32_t x = 0; x < 16; ++x) {
+                EXPECT_EQ(frame[static_cast<std::size_t>(y * 16 + x)] != 0,
+                          y == 1 && x >= 1 && x <= 10)
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
+// drawMesh takes each face's visibility test for the whole mesh first,
+// orders only the visible faces and draws the wire-frame's shared edges once;
+// what it draws, and what it leaves in the spans and the vertex intensities,
+// must be what drawFace gives face by face in the far-to-near order.
 TEST_F(DrawScene, DrawMeshDrawsWhatDrawFaceDrawsFaceByFace) {
     scene.appendLight(3, 4, -20);
     std::mt19937 random(7);
@@ -367,45 +358,49 @@ TEST_F(DrawScene, DrawMeshDrawsWhatDrawFaceDrawsFaceByFace) {
     for (ShadeMode mode : {shade::wireFrame, shade::flat, shade::smooth, shade::smoothFaceNormal}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         Mesh& mesh = addMesh();
+        // Random faces over a pool of 60 vertices, so that many share edges.
+        for (int i = 0; i < 60; ++i) {
+            mesh.appendVertex(x(random), y(random), z(random));
+        }
+        std::uniform_int_distribution<std::int32_t> vertex(0, 59);
         for (int i = 0; i < 300; ++i) {
-            addFace(mesh, {x(random), y(random), z(random)}, {x(random), y(random), z(random)},
-                    {x(random), y(random), z(random)});
+            mesh.addFace(vertex(random), vertex(random), vertex(random));
         }
         finish(mesh, mode);
-        projectScene(scene);
-        // The work point is the same before both ways of drawing, and each
-        // leaves it the same, NaNs included.
-        const auto bits = [](const Vec3& v) {
-            return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(v.x),
-                                              std::bit_cast<std::uint32_t>(v.y),
-                                              std::bit_cast<std::uint32_t>(v.z)};
-        };
-        const Vec3 startWorld = scene.work->world;
-        const Vec3 startLocal = scene.work->local;
-        std::fill(pixels.begin(), pixels.end(), 0u);
+        project();
+        clearPixels();
         markSpans();
-        drawMesh(mesh);
+        drawMesh(mesh, scene, target, kPixel);
         const std::vector<std::uint32_t> drawnPixels = pixels;
         const std::vector<std::int32_t> drawnSpans = spans();
-        const auto workWorld = bits(scene.work->world);
-        const auto workLocal = bits(scene.work->local);
-        EXPECT_EQ(mesh.cursor, mesh.faceCount);
-
-        std::fill(pixels.begin(), pixels.end(), 0u);
+        const std::vector<std::int32_t> intensities(mesh.vertices.intensity.begin(),
+                                                    mesh.vertices.intensity.end());
+        const std::vector<std::int32_t> order(
+            mesh.frame.farToNear.begin(), mesh.frame.farToNear.begin() + mesh.frame.visibleCount);
         markSpans();
-        scene.work->world = startWorld;
-        scene.work->local = startLocal;
-        for (std::int32_t i = 0; i < mesh.faceCount; ++i) {
-            drawFace(*mesh.faces[i]);
-        }
-        EXPECT_EQ(pixels, drawnPixels);
+        EXPECT_EQ(drawnFaceByFace(mesh, order), drawnPixels);
         EXPECT_EQ(spans(), drawnSpans);
-        EXPECT_EQ(bits(scene.work->world), workWorld);
-        EXPECT_EQ(bits(scene.work->local), workLocal);
+        EXPECT_EQ(std::vector<std::int32_t>(mesh.vertices.intensity.begin(),
+                                            mesh.vertices.intensity.end()),
+                  intensities);
+        std::vector<std::int32_t> visible;
+        for (std::int32_t f = 0; f < mesh.faceCount; ++f) {
+            if (isVisible(mesh, f, eye())) {
+                visible.push_back(f);
+            }
+        }
+        std::vector<std::int32_t> sortedOrder = order;
+        std::sort(sortedOrder.begin(), sortedOrder.end());
+        EXPECT_EQ(sortedOrder, visible);
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            EXPECT_GT(meanDepth(mesh, order[i - 1]) + 1, meanDepth(mesh, order[i])) << i;
+        }
         if (mode == shade::wireFrame) {
             EXPECT_GT(litPixels(), 0);
+            // The wire-frame's picture does not depend on the order either.
+            EXPECT_EQ(drawnFaceByFace(mesh, everyFace(mesh)), drawnPixels);
         } else {
-            EXPECT_NE(drawnSpans, std::vector<std::int32_t>(4 * kHeight, kUntouched));
+            EXPECT_NE(drawnSpans, untouchedSpans());
         }
     }
 }

@@ -5,7 +5,7 @@
 // ORX_UPDATE_GOLDEN=1 rewrites the stored frames instead of comparing; look
 // at every rewritten frame before committing it.
 #include "png_frame.hpp"
-#include "raster/viewport.hpp"
+#include "raster/render_target.hpp"
 #include "scene/scene.hpp"
 #include "support/model_text.hpp"
 #include "view/frame_pass.hpp"
@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -22,13 +21,6 @@ namespace {
 constexpr int kWidth = 80;
 constexpr int kHeight = 60;
 const int kFrames[] = {1, 30, 60, 90};
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string framePath(const std::string& model, int frame) {
     char name[64];
@@ -58,12 +50,9 @@ class Golden : public ::testing::TestWithParam<const char*> {};
 TEST_P(Golden, FramesMatchTheStoredOnes) {
     const std::string model = GetParam();
     Scene scene;
-    setViewport(scene, 320, 200);
-    const ReadOutcome read =
-        readModelText(scene, fileText(std::string(ORX_SOURCE_DIR) + "/models/" + model + ".asc"));
+    RenderTarget target;
+    const ReadOutcome read = readModelText(scene, sampleModel(model));
     ASSERT_EQ(read.failure, nullptr) << read.output;
-    scene.lastWidth = -1;
-    scene.lastHeight = -1;
     const bool update = std::getenv("ORX_UPDATE_GOLDEN") != nullptr;
 
     Frame frame{kWidth, kHeight, {}};
@@ -71,7 +60,7 @@ TEST_P(Golden, FramesMatchTheStoredOnes) {
     for (int wanted : kFrames) {
         while (frameNumber < wanted) {
             frame.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
-            renderScene(scene, frame.pixels.data(), kWidth, kHeight);
+            renderScene(scene, target, frame.pixels.data(), kWidth, kHeight);
             ++frameNumber;
         }
         const std::string path = framePath(model, wanted);

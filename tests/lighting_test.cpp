@@ -1,13 +1,11 @@
 // Diffuse point lights with an ambient floor: the cosine sum, the intensity it
-// gives, and the flat and smooth paths that hand them to the fills.
-#include "raster/viewport.hpp"
-#include "scene/face.hpp"
+// gives, and the flat and smooth paths that hand them to the span set-up.
 #include "scene/mesh.hpp"
 #include "scene/scene.hpp"
-#include "scene/scene_point.hpp"
 #include "scene/shade_mode.hpp"
-#include "view/camera_view.hpp"
+#include "tests/support/viewed_scene.hpp"
 #include "view/lighting.hpp"
+#include "view/mesh_rotation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,44 +15,27 @@
 #include <vector>
 
 namespace {
-constexpr std::int32_t kUntouched = 0x5A5A5A5A;
 const float kRoot3 = std::sqrt(3.0f);
 
 // A face seen from the eye at z = -10: a (-1, -1), b (1, -1), c (0, 1) in the
 // plane z = 0, its normal (0, 0, -1) toward the eye, projected onto rows 75..125.
-class FaceLighting : public testing::Test {
+class FaceLighting : public testing::Test, public ViewedScene {
   protected:
     void SetUp() override {
-        setViewport(scene, 320, 200);
-        scene.appendCamera(0, 0, -10, 0, 0, 0);
-        scene.activeCamera = scene.cameras[0];
-        scene.framebuffer = pixels.data();
-        scene.appendMesh();
-        Mesh& mesh = *scene.meshes[0];
-        mesh.appendVertex(-1, -1, 0);
-        mesh.appendVertex(1, -1, 0);
-        mesh.appendVertex(0, 1, 0);
-        mesh.addFace(0, 1, 2, 0);
+        addTriangle(mesh, 0, 0);
         mesh.computeCentroid();
         mesh.buildVertexNormals();
-        projectScene(scene);
-        face = mesh.faces[0];
-        for (std::int32_t* span : {scene.leftX, scene.rightX, scene.leftI, scene.rightI}) {
-            std::fill(span, span + 200, kUntouched);
-        }
-    }
-
-    static void setNormal(ScenePoint& vertex, float x, float y, float z) {
-        vertex.normalPoint->world = {x, y, z};
+        project();
     }
 
     bool pixelsUntouched() const {
         return std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == 0; });
     }
 
-    Scene scene;
-    Face* face = nullptr;
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(320 * 200, 0u);
+    std::int32_t intensity(std::int32_t vertex) const { return mesh.vertices.intensity[vertex]; }
+
+    Mesh& mesh = scene.appendMesh();
+    static constexpr std::int32_t face = 0;
 };
 } // namespace
 
@@ -99,13 +80,10 @@ TEST(LightSum, PositiveCosinesTowardEveryLight) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scene lit;
-        setViewport(lit, 320, 200);
-        ScenePoint& v = *new ScenePoint(kVertex.x, kVertex.y, kVertex.z, &lit);
-        ScenePoint& n = *new ScenePoint(0, 0, 1, &lit);
         for (const Vec3& l : c.lights) {
             lit.appendLight(kVertex.x + l.x, kVertex.y + l.y, kVertex.z + l.z);
         }
-        const float sum = lightSum(v, n);
+        const float sum = lightSum(lit, kVertex, {0, 0, 1});
         EXPECT_NEAR(sum, c.sum, 1e-6);
         EXPECT_EQ(intensityFromSum(sum), c.intensity);
     }
@@ -116,10 +94,10 @@ TEST_F(FaceLighting, SmoothModesLightEachCornerWithItsOwnDirection) {
     scene.appendLight(-1, -1, -1);
     // Vertex normals that disagree with the face normal: a's points away from
     // the light, b's straight at it, c's across the surface, away from it.
-    setNormal(*face->a, 0, 0, 1);
+    mesh.setVertexNormal(0, {0, 0, 1});
     const float r5 = std::sqrt(5.0f);
-    setNormal(*face->b, -2 / r5, 0, -1 / r5);
-    setNormal(*face->c, 1, 0, 0);
+    mesh.setVertexNormal(1, {-2 / r5, 0, -1 / r5});
+    mesh.setVertexNormal(2, {1, 0, 0});
     const struct {
         ShadeMode mode;
         std::int32_t a, b, c;
@@ -132,38 +110,60 @@ TEST_F(FaceLighting, SmoothModesLightEachCornerWithItsOwnDirection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        face->setShadeMode(c.mode);
-        lightSmooth(*face);
-        EXPECT_EQ(face->a->intensity, c.a);
-        EXPECT_EQ(face->b->intensity, c.b);
-        EXPECT_EQ(face->c->intensity, c.c);
+        mesh.setFaceMode(face, c.mode);
+        lightSmooth(mesh, face, scene, target);
+        EXPECT_EQ(intensity(0), c.a);
+        EXPECT_EQ(intensity(1), c.b);
+        EXPECT_EQ(intensity(2), c.c);
     }
 }
 
 TEST_F(FaceLighting, SmoothFillCarriesTheCornerIntensitiesAndPaintsNothing) {
-    face->setShadeMode(shade::smooth);
-    lightSmooth(*face); // no lights: every corner 51, and so every stored row
-    for (std::int32_t row = 75; row <= 125; ++row) {
-        ASSERT_EQ(scene.leftI[row], 51) << row;
-        ASSERT_EQ(scene.rightI[row], 51) << row;
-        ASSERT_NE(scene.leftX[row], kUntouched) << row;
+    mesh.setFaceMode(face, shade::smooth);
+    lightSmooth(mesh, face, scene, target); // no lights: every corner 51, and so every stored row
+    for (std::size_t row = 75; row <= 125; ++row) {
+        ASSERT_EQ(target.spans.leftI[row], 51) << row;
+        ASSERT_EQ(target.spans.rightI[row], 51) << row;
+        ASSERT_NE(target.spans.leftX[row], kUntouched) << row;
     }
-    EXPECT_EQ(scene.leftI[74], kUntouched);
-    EXPECT_EQ(scene.leftI[126], kUntouched);
+    EXPECT_EQ(target.spans.leftI[74], kUntouched);
+    EXPECT_EQ(target.spans.leftI[126], kUntouched);
     EXPECT_TRUE(pixelsUntouched());
 }
 
 TEST_F(FaceLighting, FlatFillPreparesColumnsOnlyAndLeavesTheCornersAlone) {
     scene.appendLight(0, 0, -10);
-    face->setShadeMode(shade::flat);
-    lightFlat(*face);
-    for (std::int32_t row = 75; row <= 125; ++row) {
-        ASSERT_NE(scene.leftX[row], kUntouched) << row;
-        ASSERT_NE(scene.rightX[row], kUntouched) << row;
-        ASSERT_EQ(scene.leftI[row], kUntouched) << row;
+    mesh.setFaceMode(face, shade::flat);
+    lightFlat(mesh, face, scene, target);
+    for (std::size_t row = 75; row <= 125; ++row) {
+        ASSERT_NE(target.spans.leftX[row], kUntouched) << row;
+        ASSERT_NE(target.spans.rightX[row], kUntouched) << row;
+        ASSERT_EQ(target.spans.leftI[row], kUntouched) << row;
     }
-    EXPECT_EQ(face->a->intensity, 0);
-    EXPECT_EQ(face->b->intensity, 0);
-    EXPECT_EQ(face->c->intensity, 0);
+    EXPECT_EQ(intensity(0), 0);
+    EXPECT_EQ(intensity(1), 0);
+    EXPECT_EQ(intensity(2), 0);
     EXPECT_TRUE(pixelsUntouched());
+}
+
+// A mesh works its vertex normals out only when a smooth face is first lit,
+// from its face normals as they stand then: after a quarter turn, the normal
+// (0, 0, -1) of the face toward the eye has become (-1, 0, 0) at every corner.
+TEST(VertexNormals, AreBuiltWhenASmoothFaceIsFirstLit) {
+    ViewedScene viewed;
+    Mesh& mesh = viewed.scene.appendMesh();
+    ViewedScene::addTriangle(mesh, 0, 0);
+    mesh.setMode(shade::smooth);
+    EXPECT_FALSE(mesh.vertexNormalsBuilt);
+    rotateMesh(mesh, 0, 90, 0);
+    viewed.project();
+    lightSmooth(mesh, 0, viewed.scene, viewed.target);
+    ASSERT_TRUE(mesh.vertexNormalsBuilt);
+    for (std::int32_t v = 0; v < 3; ++v) {
+        EXPECT_NEAR(mesh.vertexNormal(v).x, -1, 1e-6) << v;
+        EXPECT_NEAR(mesh.vertexNormal(v).z, 0, 1e-6) << v;
+    }
+    // From then on they turn with the mesh.
+    rotateMesh(mesh, 0, 90, 0);
+    EXPECT_NEAR(mesh.vertexNormal(0).z, 1, 1e-6);
 }

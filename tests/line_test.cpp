@@ -1,15 +1,14 @@
-// Line drawing and wire-frame faces: the pixels each line writes, the
-// whole-or-nothing end-point test, the pixel value and the row-table addressing.
+// Line drawing: the pixels each line writes, the whole-or-nothing end-point
+// test, the pixel value and the row-table addressing.
 #include "raster/line.hpp"
-#include "raster/viewport.hpp"
-#include "scene/face.hpp"
-#include "scene/scene.hpp"
-#include "scene/scene_point.hpp"
+#include "raster/render_target.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -23,27 +22,27 @@ constexpr std::int32_t kColor = 0x123456;
 using Pixel = std::pair<std::int32_t, std::int32_t>; // (x, y)
 using PixelSet = std::set<Pixel>;
 
-// A scene sized to width × height over a frame filled with the background;
-// `pitch` pixels per row, so that a frame wider than the scene can be used.
+// A target sized to width × height over a frame filled with the background;
+// `pitch` pixels per row, so that a frame wider than the target can be used.
 class Canvas {
   public:
     Canvas(std::int32_t width, std::int32_t height, std::int32_t pitch = 0)
         : pitch_(pitch == 0 ? width : pitch),
           frame_(std::size_t(pitch_) * std::size_t(height), kBackground) {
-        setViewport(scene, width, height);
-        scene.framebuffer = frame_.data();
-        scene.color = kColor;
+        setViewport(target, width, height);
+        target.framebuffer = frame_.data();
     }
 
-    ScenePoint& point(std::int32_t x, std::int32_t y) {
-        auto* p = new ScenePoint(&scene);
-        p->screenX = x;
-        p->screenY = y;
-        return *p;
+    void line(Pixel from, Pixel to, std::uint32_t pixel = kColor) {
+        drawLine(target, pixel, from.first, from.second, to.first, to.second);
     }
 
     std::uint32_t at(std::int32_t x, std::int32_t y) const {
         return frame_[std::size_t(y) * std::size_t(pitch_) + std::size_t(x)];
+    }
+
+    void set(std::int32_t x, std::int32_t y, std::uint32_t value) {
+        frame_[std::size_t(y) * std::size_t(pitch_) + std::size_t(x)] = value;
     }
 
     PixelSet written() const {
@@ -57,7 +56,7 @@ class Canvas {
         return pixels;
     }
 
-    Scene scene;
+    RenderTarget target;
 
   private:
     std::int32_t pitch_;
@@ -121,9 +120,7 @@ TEST(LineDrawing, WritesExactlyTheWalkedPixelsInEitherDirection) {
         for (const bool reversed : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : ""));
             Canvas canvas(16, 12);
-            ScenePoint& p = canvas.point(c.from.first, c.from.second);
-            ScenePoint& q = canvas.point(c.to.first, c.to.second);
-            drawLine(reversed ? q : p, reversed ? p : q);
+            canvas.line(reversed ? c.to : c.from, reversed ? c.from : c.to);
             EXPECT_EQ(canvas.written(), c.pixels);
             for (const Pixel& px : c.pixels) {
                 EXPECT_EQ(canvas.at(px.first, px.second), std::uint32_t(kColor));
@@ -140,9 +137,8 @@ TEST(LineDrawing, DropsTheWholeLineWhenAnEndPointIsOffScreen) {
             SCOPED_TRACE(testing::Message() << "(" << off.first << ", " << off.second << ")"
                                             << (offFirst ? " first" : " second"));
             Canvas canvas(16, 12);
-            ScenePoint& outside = canvas.point(off.first, off.second);
-            ScenePoint& inside = canvas.point(3, 3);
-            drawLine(offFirst ? outside : inside, offFirst ? inside : outside);
+            const Pixel inside{3, 3};
+            canvas.line(offFirst ? off : inside, offFirst ? inside : off);
             EXPECT_TRUE(canvas.written().empty());
         }
     }
@@ -161,8 +157,9 @@ TEST(LineDrawing, PixelValueIsTheColourWithoutItsTopByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.color);
         Canvas canvas(16, 12);
-        canvas.scene.color = static_cast<std::int32_t>(c.color);
-        drawLine(canvas.point(1, 2), canvas.point(6, 2));
+        const std::uint32_t pixel = pixelValue(static_cast<std::int32_t>(c.color));
+        EXPECT_EQ(pixel, c.pixel);
+        canvas.line({1, 2}, {6, 2}, pixel);
         for (std::int32_t x = 1; x <= 6; ++x) {
             EXPECT_EQ(canvas.at(x, 2), c.pixel);
         }
@@ -177,10 +174,10 @@ TEST(LineDrawing, AddressesRowsThroughTheRowTable) {
     constexpr std::int32_t kPitch = 20;
     Canvas canvas(16, 12, kPitch);
     for (std::int32_t y = 0; y < 12; ++y) {
-        canvas.scene.rowOffset[std::size_t(y)] = y * kPitch * 4;
+        canvas.target.rowOffset[std::size_t(y)] = y * kPitch * 4;
     }
-    drawLine(canvas.point(2, 3), canvas.point(5, 3));
-    drawLine(canvas.point(15, 0), canvas.point(15, 11));
+    canvas.line({2, 3}, {5, 3});
+    canvas.line({15, 0}, {15, 11});
     PixelSet expected = rowRun(3, 2, 5);
     expected.merge(columnRun(15, 0, 11));
     EXPECT_EQ(canvas.written(), expected);
@@ -191,40 +188,83 @@ TEST(LineDrawing, FarColumnsAndRowsOfLargeFrames) {
     {
         SCOPED_TRACE("steep line at a far column");
         Canvas canvas(40000, 3);
-        drawLine(canvas.point(39999, 2), canvas.point(39998, 0));
+        canvas.line({39999, 2}, {39998, 0});
         EXPECT_EQ(canvas.written(), (PixelSet{{39998, 0}, {39998, 1}, {39999, 2}}));
     }
     {
         SCOPED_TRACE("shallow line at a far row");
         Canvas canvas(3, 40000);
-        drawLine(canvas.point(0, 39998), canvas.point(2, 39999));
+        canvas.line({0, 39998}, {2, 39999});
         EXPECT_EQ(canvas.written(), (PixelSet{{0, 39998}, {1, 39998}, {2, 39999}}));
     }
 }
 
-TEST(LineDrawing, WireFaceDrawsItsThreeEdges) {
-    Canvas canvas(16, 12);
-    auto* face =
-        new Face(&canvas.point(0, 0), &canvas.point(4, 0), &canvas.point(0, 4), 0, &canvas.scene);
-    drawWireFace(*face);
-    PixelSet expected = rowRun(0, 0, 4);
-    expected.merge(columnRun(0, 0, 4));
-    expected.merge(PixelSet{{1, 3}, {2, 2}, {3, 1}});
-    EXPECT_EQ(canvas.written(), expected);
+// Both ways of walking, 32-bit for frames up to 32768 wide and high, 64-bit
+// beyond, write the same pixels for the same line.
+TEST(LineDrawing, NarrowAndWideFramesWalkAlike) {
+    const struct {
+        Pixel from, to;
+    } lines[] = {{{0, 0}, {32767, 1}}, {{5, 0}, {0, 9}}, {{32767, 3}, {0, 0}},
+                 {{100, 2}, {37, 7}},  {{7, 7}, {7, 7}}, {{32000, 9}, {32003, 0}}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(testing::Message() << l.to.first << ", " << l.to.second);
+        Canvas narrow(32768, 10);
+        Canvas wide(32769, 10);
+        narrow.line(l.from, l.to);
+        wide.line(l.from, l.to);
+        EXPECT_EQ(narrow.written(), wide.written());
+        EXPECT_FALSE(narrow.written().empty());
+    }
 }
 
-TEST(LineDrawing, WireFaceWithOneVertexOffScreenShowsOnlyTheOppositeEdge) {
-    const Pixel vertices[] = {{1, 1}, {10, 1}, {-3, 8}};
-    for (int rotation = 0; rotation < 3; ++rotation) {
-        SCOPED_TRACE(testing::Message() << "rotation " << rotation);
-        Canvas canvas(16, 12);
-        ScenePoint* points[3];
-        for (int i = 0; i < 3; ++i) {
-            const Pixel& v = vertices[(i + rotation) % 3];
-            points[i] = &canvas.point(v.first, v.second);
+// The walk as written out, in 64-bit arithmetic with a true division, against
+// drawLine on lines of every length and slope, short ones most of all. Each
+// line is drawn on its own; only its bounding box is looked at and cleared.
+TEST(LineDrawing, MatchesTheWalkWrittenOut) {
+    constexpr std::int32_t kWidth = 1500;
+    constexpr std::int32_t kHeight = 1200;
+    const auto walked = [](Pixel from, Pixel to) {
+        PixelSet pixels;
+        const std::int64_t dx = std::llabs(std::int64_t{from.first} - to.first);
+        const std::int64_t dy = std::llabs(std::int64_t{from.second} - to.second);
+        const bool steep = dy > dx;
+        const auto major = [&](Pixel p) { return steep ? p.second : p.first; };
+        const auto minor = [&](Pixel p) { return steep ? p.first : p.second; };
+        const Pixel start = major(from) <= major(to) ? from : to;
+        const Pixel end = major(from) <= major(to) ? to : from;
+        const std::int64_t run = major(end) - major(start);
+        const std::int64_t step =
+            run == 0 ? 0 : (std::int64_t{minor(end)} - minor(start)) * 65536 / run;
+        std::int64_t at = std::int64_t{minor(start)} * 65536;
+        for (std::int64_t m = major(start); m <= major(end); ++m, at += step) {
+            const auto k = static_cast<std::int32_t>(at >> 16);
+            pixels.insert(steep ? Pixel{k, std::int32_t(m)} : Pixel{std::int32_t(m), k});
         }
-        auto* face = new Face(points[0], points[1], points[2], 0, &canvas.scene);
-        drawWireFace(*face);
-        EXPECT_EQ(canvas.written(), rowRun(1, 1, 10));
+        return pixels;
+    };
+    Canvas canvas(kWidth, kHeight);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::int32_t> x(0, kWidth - 1), y(0, kHeight - 1);
+    for (int i = 0; i < 3000; ++i) {
+        // Mostly short lines, whose slope takes the reciprocal; some long ones.
+        const std::int32_t reach = i % 150 == 0 ? kWidth : (i % 30 == 0 ? 600 : 40);
+        std::uniform_int_distribution<std::int32_t> offset(-reach, reach);
+        const Pixel from{x(random), y(random)};
+        const Pixel to{std::clamp(from.first + offset(random), 0, kWidth - 1),
+                       std::clamp(from.second + offset(random), 0, kHeight - 1)};
+        canvas.line(from, to);
+        PixelSet written;
+        for (std::int32_t py = std::min(from.second, to.second);
+             py <= std::max(from.second, to.second); ++py) {
+            for (std::int32_t px = std::min(from.first, to.first);
+                 px <= std::max(from.first, to.first); ++px) {
+                if (canvas.at(px, py) != kBackground) {
+                    written.insert({px, py});
+                    canvas.set(px, py, kBackground);
+                }
+            }
+        }
+        ASSERT_EQ(written, walked(from, to)) << "(" << from.first << ", " << from.second << ") to ("
+                                             << to.first << ", " << to.second << ")";
     }
 }

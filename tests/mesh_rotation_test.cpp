@@ -1,5 +1,4 @@
 // The per-degree tables and the in-place turning of meshes.
-#include "scene/face.hpp"
 #include "scene/mesh.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_point.hpp"
@@ -9,18 +8,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 
 namespace {
 class Rotation : public ::testing::Test {
   protected:
-    void SetUp() override {
-        buildAngleTables();
-        scene.appendMesh();
-        mesh = scene.meshes[0];
-    }
     Scene scene;
-    Mesh* mesh = nullptr;
+    Mesh& mesh = scene.appendMesh();
 };
+
+// The turn as written out: Z by c, X by a, Y by b, in double, rounded once.
+Vec3 turnedByHand(const Vec3& p, int a, int b, int c) {
+    buildAngleTables();
+    const double sa = sinDeg(a % 360), ca = cosDeg(a % 360);
+    const double sb = sinDeg(b % 360), cb = cosDeg(b % 360);
+    const double sc = sinDeg(c % 360), cc = cosDeg(c % 360);
+    const double x1 = p.x * cc - p.y * sc;
+    const double y1 = p.y * cc + p.x * sc;
+    const double y2 = y1 * ca - p.z * sa;
+    const double z1 = p.z * ca + y1 * sa;
+    return {static_cast<float>(z1 * sb + x1 * cb), static_cast<float>(y2),
+            static_cast<float>(z1 * cb - x1 * sb)};
+}
+
+// Equal values, NaN equal to NaN; the sign of a zero does not matter.
+bool same(float p, float q) {
+    return p == q || (std::isnan(p) && std::isnan(q));
+}
 } // namespace
 
 TEST(AngleTables, HoldTheTenDigitPiValues) {
@@ -48,25 +64,21 @@ TEST(AngleTables, NegativeDegreesReadFromTheTop) {
 }
 
 TEST_F(Rotation, OneDegreeAboutTheVerticalAxis) {
-    ScenePoint* v = mesh->appendVertex(1, 0, 0);
-    rotateMesh(*mesh, 0, 1, 0);
-    EXPECT_FLOAT_EQ(v->local.x, 0.9998477f);
-    EXPECT_EQ(v->local.y, 0.0f);
-    EXPECT_FLOAT_EQ(v->local.z, -0.017452406f);
-    EXPECT_EQ(v->world.x, v->local.x);
-    EXPECT_EQ(v->world.z, v->local.z);
+    mesh.appendVertex(1, 0, 0);
+    rotateMesh(mesh, 0, 1, 0);
+    EXPECT_EQ(mesh.position(0).x, 0.9998477f);
+    EXPECT_EQ(mesh.position(0).y, 0.0f);
+    EXPECT_EQ(mesh.position(0).z, -0.017452406f);
+    EXPECT_EQ(mesh.rotation.sinB, sinTable[1]);
+    EXPECT_EQ(mesh.rotation.cosA, 1.0f);
 }
 
-TEST_F(Rotation, ZeroAnglesKeepLocalAndRecomputeWorld) {
-    ScenePoint* v = mesh->appendVertex(1.5f, -2.25f, 3.125f);
-    v->world = {99, 99, 99};
-    rotateMesh(*mesh, 0, 0, 0);
-    EXPECT_EQ(v->local.x, 1.5f);
-    EXPECT_EQ(v->local.y, -2.25f);
-    EXPECT_EQ(v->local.z, 3.125f);
-    EXPECT_EQ(v->world.x, 1.5f);
-    EXPECT_EQ(v->world.y, -2.25f);
-    EXPECT_EQ(v->world.z, 3.125f);
+TEST_F(Rotation, ZeroAnglesKeepEveryCoordinate) {
+    mesh.appendVertex(1.5f, -2.25f, 3.125f);
+    rotateMesh(mesh, 0, 0, 0);
+    EXPECT_EQ(mesh.position(0).x, 1.5f);
+    EXPECT_EQ(mesh.position(0).y, -2.25f);
+    EXPECT_EQ(mesh.position(0).z, 3.125f);
 }
 
 TEST_F(Rotation, AnglesReduceKeepingTheirSign) {
@@ -75,72 +87,116 @@ TEST_F(Rotation, AnglesReduceKeepingTheirSign) {
     } cases[] = {{370, 10}, {-370, -10}, {-360, 0}, {720, 0}, {-10, 350}};
     for (const auto& c : cases) {
         Scene s;
-        s.appendMesh();
-        s.appendMesh();
-        Mesh& m1 = *s.meshes[0];
-        Mesh& m2 = *s.meshes[1];
-        ScenePoint* p1 = m1.appendVertex(0, 1, 2);
-        ScenePoint* p2 = m2.appendVertex(0, 1, 2);
+        Mesh& m1 = s.appendMesh();
+        Mesh& m2 = s.appendMesh();
+        m1.appendVertex(0, 1, 2);
+        m2.appendVertex(0, 1, 2);
         rotateMesh(m1, c.given, c.given, c.given);
         rotateMesh(m2, c.same, c.same, c.same);
-        EXPECT_EQ(p1->local.x, p2->local.x) << c.given;
-        EXPECT_EQ(p1->local.y, p2->local.y) << c.given;
-        EXPECT_EQ(p1->local.z, p2->local.z) << c.given;
+        EXPECT_EQ(m1.position(0).x, m2.position(0).x) << c.given;
+        EXPECT_EQ(m1.position(0).y, m2.position(0).y) << c.given;
+        EXPECT_EQ(m1.position(0).z, m2.position(0).z) << c.given;
     }
 }
 
-// Z by c first, then X by a, then Y by b, compared with the composed matrices.
-TEST_F(Rotation, TurnsInTheOrderZThenXThenY) {
-    ScenePoint* v = mesh->appendVertex(0.3f, -1.2f, 2.5f);
-    const int a = 30, b = 45, c = 60;
-    rotateMesh(*mesh, a, b, c);
-    const double k = 3.141592654 / 180.0;
-    const double sa = std::sin(a * k), ca = std::cos(a * k);
-    const double sb = std::sin(b * k), cb = std::cos(b * k);
-    const double sc = std::sin(c * k), cc = std::cos(c * k);
-    double x = 0.3, y = -1.2, z = 2.5;
-    double t = x * cc - y * sc; // about Z
-    y = y * cc + x * sc;
-    x = t;
-    t = y * ca - z * sa; // about X
-    z = z * ca + y * sa;
-    y = t;
-    t = z * sb + x * cb; // about Y
-    z = z * cb - x * sb;
-    x = t;
-    EXPECT_NEAR(v->local.x, x, 1e-5);
-    EXPECT_NEAR(v->local.y, y, 1e-5);
-    EXPECT_NEAR(v->local.z, z, 1e-5);
+// Vertices, face normals, vertex normals and the centroid turn alike, by the
+// formula written out, for turns about one axis and about all three.
+TEST_F(Rotation, EveryPointOfTheMeshTurnsByTheSameFormula) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-50, 50);
+    for (int i = 0; i < 40; ++i) {
+        mesh.appendVertex(coordinate(random), coordinate(random), coordinate(random));
+    }
+    for (int i = 0; i + 2 < 40; i += 2) {
+        mesh.addFace(i, i + 1, i + 2);
+    }
+    mesh.buildVertexNormals();
+    mesh.computeCentroid();
+    const struct {
+        int a, b, c;
+    } turns[] = {{0, 1, 0}, {30, 45, 60}, {0, 1, 0}, {-10, 0, 5}, {0, 359, 0}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(testing::Message() << t.a << ", " << t.b << ", " << t.c);
+        Scene copy;
+        Mesh& before = copy.appendMesh();
+        for (int i = 0; i < mesh.vertexCount; ++i) {
+            before.appendVertex(mesh.position(i).x, mesh.position(i).y, mesh.position(i).z);
+            before.setVertexNormal(i, mesh.vertexNormal(i));
+        }
+        const Vec3 centroid = mesh.centroid->world;
+        std::vector<Vec3> faceNormals;
+        for (int f = 0; f < mesh.faceCount; ++f) {
+            faceNormals.push_back(mesh.faceNormal(f));
+        }
+        rotateMesh(mesh, t.a, t.b, t.c);
+        const auto expectTurned = [&](const Vec3& from, const Vec3& got) {
+            const Vec3 want = turnedByHand(from, t.a, t.b, t.c);
+            EXPECT_TRUE(same(got.x, want.x)) << got.x << " " << want.x;
+            EXPECT_TRUE(same(got.y, want.y)) << got.y << " " << want.y;
+            EXPECT_TRUE(same(got.z, want.z)) << got.z << " " << want.z;
+        };
+        for (int i = 0; i < mesh.vertexCount; ++i) {
+            expectTurned(before.position(i), mesh.position(i));
+            expectTurned(before.vertexNormal(i), mesh.vertexNormal(i));
+        }
+        for (int f = 0; f < mesh.faceCount; ++f) {
+            expectTurned(faceNormals[static_cast<std::size_t>(f)], mesh.faceNormal(f));
+        }
+        expectTurned(centroid, mesh.centroid->world);
+    }
 }
 
-TEST_F(Rotation, TurnsCentroidVerticesAndNormalsButNotThePosition) {
-    mesh->appendVertex(1, 0, 0);
-    mesh->appendVertex(0, 0, 1);
-    mesh->appendVertex(0, 1, 0);
-    mesh->addFace(0, 1, 2, 1);
-    mesh->buildVertexNormals();
-    mesh->computeCentroid();
-    const Vec3 centroidBefore = mesh->centroid->local;
-    rotateMesh(*mesh, 0, 90, 0);
+// The turn about the vertical axis alone leaves out the other two axes, which
+// change no finite value. An infinite coordinate is another matter: the turn
+// about Z multiplies it by sin 0 and gets NaN. A mesh that holds one, or
+// whose coordinates overflow as they turn, is turned in full from then on.
+TEST_F(Rotation, NonFiniteValuesTurnAsTheFullFormulaTurnsThem) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const Vec3 points[] = {{1, kInf, 2}, {3, 4, 5}, {-kInf, 1, 0}, {0, 0, kInf}, {6, 7, 8}};
+    for (const Vec3& p : points) {
+        mesh.appendVertex(p.x, p.y, p.z);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        Vec3 want[5];
+        for (int i = 0; i < 5; ++i) {
+            want[i] = turnedByHand(mesh.position(i), 0, 1, 0);
+        }
+        rotateMesh(mesh, 0, 1, 0);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << ", vertex " << i);
+            EXPECT_TRUE(same(mesh.position(i).x, want[i].x));
+            EXPECT_TRUE(same(mesh.position(i).y, want[i].y));
+            EXPECT_TRUE(same(mesh.position(i).z, want[i].z));
+        }
+    }
+    EXPECT_TRUE(std::isnan(mesh.position(0).x));
+    EXPECT_EQ(mesh.position(1).y, 4.0f);
+
+    Scene overflowing;
+    Mesh& big = overflowing.appendMesh();
+    big.appendVertex(3.4e38f, 0, 3.4e38f);
+    rotateMesh(big, 0, 1, 0); // x leaves the float range
+    EXPECT_EQ(big.position(0).x, kInf);
+    EXPECT_EQ(big.position(0).y, 0.0f);
+    rotateMesh(big, 0, 1, 0); // inf * sin 0 in the turn about Z
+    EXPECT_TRUE(std::isnan(big.position(0).y));
+}
+
+TEST_F(Rotation, AMeshWithoutFacesTurnsItsVerticesAndCentroid) {
+    mesh.appendVertex(2, 0, 0);
+    mesh.computeCentroid();
+    rotateMesh(mesh, 0, 90, 0);
     // 90 degrees about Y: (x, z) -> (z, -x).
-    EXPECT_NEAR(mesh->centroid->local.x, centroidBefore.z, 1e-6);
-    EXPECT_NEAR(mesh->centroid->local.z, -centroidBefore.x, 1e-6);
-    EXPECT_NEAR(mesh->vertices[0]->local.z, -1, 1e-6);
-    for (int i = 0; i < mesh->normalCount; ++i) {
-        // Every normal of this face was (1, 1, 1) / sqrt 3 before the turn.
-        EXPECT_NEAR(mesh->normals[i]->local.x, 0.57735026, 1e-6) << i;
-        EXPECT_NEAR(mesh->normals[i]->local.z, -0.57735026, 1e-6) << i;
-    }
-    EXPECT_EQ(mesh->position->world.x, 0.0f);
-    EXPECT_EQ(mesh->position->world.z, 0.0f);
+    EXPECT_NEAR(mesh.position(0).z, -2, 1e-6);
+    EXPECT_NEAR(mesh.centroid->world.z, -2, 1e-6);
 }
 
 TEST_F(Rotation, AFullTurnReturnsOnlyUpToRounding) {
-    ScenePoint* v = mesh->appendVertex(100, 50, 0);
+    mesh.appendVertex(100, 50, 0);
     for (int frame = 0; frame < 360; ++frame) {
-        rotateMesh(*mesh, 0, 1, 0);
+        rotateMesh(mesh, 0, 1, 0);
     }
-    EXPECT_NEAR(v->local.x, 100, 1e-3);
-    EXPECT_EQ(v->local.y, 50);
-    EXPECT_NEAR(v->local.z, 0, 1e-3);
+    EXPECT_NEAR(mesh.position(0).x, 100, 1e-3);
+    EXPECT_EQ(mesh.position(0).y, 50);
+    EXPECT_NEAR(mesh.position(0).z, 0, 1e-3);
 }

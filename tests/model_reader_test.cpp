@@ -1,12 +1,11 @@
 // The model-file reader: keyword seeking, value positions, the coordinate
 // exchange, shade-mode resolution and every failure message.
-#include "raster/viewport.hpp"
 #include "scene/camera.hpp"
-#include "scene/face.hpp"
 #include "scene/mesh.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_point.hpp"
 #include "support/model_text.hpp"
+#include "tests/support/expect_vec.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +27,8 @@ const std::string kTriangle = "Named object: \"Tri\"\n"
 
 const char* const kCountLines31 = "Object has 3 vertices\nObject has 1 faces\n";
 
-void expectVec(const Vec3& v, float x, float y, float z) {
-    EXPECT_FLOAT_EQ(v.x, x);
-    EXPECT_FLOAT_EQ(v.y, y);
-    EXPECT_FLOAT_EQ(v.z, z);
-}
-
 class ModelReader : public ::testing::Test {
   protected:
-    void SetUp() override { setViewport(scene, 320, 200); }
     ReadOutcome read(const std::string& text, ShadeMode mode = shade::wireFrame) {
         return readModelText(scene, text, mode);
     }
@@ -49,19 +41,17 @@ TEST_F(ModelReader, SingleTriangleWithDefaults) {
     for (const std::string ending : {"", "\n", "\r\n"}) {
         SCOPED_TRACE("file ending '" + ending + "'");
         Scene fresh;
-        setViewport(fresh, 320, 200);
         const ReadOutcome r = readModelText(fresh, kTriangle + ending);
         ASSERT_EQ(r.failure, nullptr) << r.output;
         EXPECT_EQ(r.output, kCountLines31);
         ASSERT_EQ(fresh.meshCount, 1);
         const Mesh& m = *fresh.meshes[0];
         ASSERT_EQ(m.vertexCount, 3);
-        expectVec(m.vertices[0]->world, 0, 0, 0);
-        expectVec(m.vertices[1]->world, 1, 0, 0);
-        expectVec(m.vertices[2]->world, 0, 0, 1); // (first, third, second)
+        expectVec(m.position(0), 0, 0, 0);
+        expectVec(m.position(1), 1, 0, 0);
+        expectVec(m.position(2), 0, 0, 1); // (first, third, second)
         ASSERT_EQ(m.faceCount, 1);
-        EXPECT_EQ(m.faces[0]->flag, 1);
-        EXPECT_EQ(m.faces[0]->shadeMode, shade::wireFrame);
+        EXPECT_EQ(m.faces.mode[0], shade::wireFrame);
         EXPECT_EQ(m.drawMode, shade::wireFrame);
         ASSERT_EQ(fresh.lightCount, 1);
         expectVec(fresh.lights[0]->world, 0, 0, 1024);
@@ -76,15 +66,15 @@ TEST_F(ModelReader, ValuesCountByPositionNotLabel) {
     const ReadOutcome r = read("Tri-mesh, Vertices: 1 Faces: 0\nVertex list:\n"
                                "Vertex 0: Q: 1 R:2    S:3\nFace list:\n");
     ASSERT_EQ(r.failure, nullptr) << r.output;
-    expectVec(mesh(0).vertices[0]->world, 1, 3, 2);
+    expectVec(mesh(0).position(0), 1, 3, 2);
 }
 
 TEST_F(ModelReader, VerticesKeepLineOrderWhateverTheirNumbers) {
     const ReadOutcome r = read("Tri-mesh, Vertices: 2 Faces: 0\nVertex list:\n"
                                "Vertex 7: X: 7 Y: 0 Z: 0\nVertex 3: X: 3 Y: 0 Z: 0\nFace list:\n");
     ASSERT_EQ(r.failure, nullptr) << r.output;
-    EXPECT_EQ(mesh(0).vertices[0]->world.x, 7);
-    EXPECT_EQ(mesh(0).vertices[1]->world.x, 3);
+    EXPECT_EQ(mesh(0).position(0).x, 7);
+    EXPECT_EQ(mesh(0).position(1).x, 3);
 }
 
 TEST_F(ModelReader, LightsAndCamerasExchangeTheirLastTwoValues) {
@@ -125,7 +115,6 @@ TEST_F(ModelReader, OnlyFullKeywordMatchesStartBlocks) {
 TEST_F(ModelReader, EmptyOrKeywordlessFileGetsOnlyDefaults) {
     for (const char* text : {"", "   \n\n", "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\n"}) {
         Scene fresh;
-        setViewport(fresh, 320, 200);
         const ReadOutcome r = readModelText(fresh, text);
         EXPECT_EQ(r.failure, nullptr);
         EXPECT_EQ(fresh.meshCount, 0);
@@ -145,9 +134,9 @@ TEST_F(ModelReader, FieldsAfterTheThirdIndexArePassedOver) {
                                "Face 1: A:3 B:2 C:1\n");
     ASSERT_EQ(r.failure, nullptr) << r.output;
     ASSERT_EQ(mesh(0).faceCount, 2);
-    EXPECT_EQ(mesh(0).faces[1]->a, mesh(0).vertices[3]);
-    EXPECT_EQ(mesh(0).faces[1]->b, mesh(0).vertices[2]);
-    EXPECT_EQ(mesh(0).faces[1]->c, mesh(0).vertices[1]);
+    EXPECT_EQ(mesh(0).faces.corners[1].a, 3);
+    EXPECT_EQ(mesh(0).faces.corners[1].b, 2);
+    EXPECT_EQ(mesh(0).faces.corners[1].c, 1);
 }
 
 // Page footers, CRLF line ends, colons without a space and material lines,
@@ -164,9 +153,9 @@ TEST_F(ModelReader, ExporterVariationsReadTheSame) {
     ASSERT_EQ(r.failure, nullptr) << r.output;
     EXPECT_EQ(r.output, kCountLines31);
     ASSERT_EQ(mesh(0).vertexCount, 3);
-    expectVec(mesh(0).vertices[0]->world, -1.5f, 20.0f, 0.0f);
-    EXPECT_TRUE(std::signbit(mesh(0).vertices[0]->local.z)); // "-0" is read as a negative zero
-    expectVec(mesh(0).vertices[2]->world, 0, 0, 1);
+    expectVec(mesh(0).position(0), -1.5f, 20.0f, 0.0f);
+    EXPECT_TRUE(std::signbit(mesh(0).position(0).z)); // "-0" is read as a negative zero
+    expectVec(mesh(0).position(2), 0, 0, 1);
     ASSERT_EQ(mesh(0).faceCount, 1);
 }
 
@@ -202,7 +191,6 @@ TEST_F(ModelReader, ShadeModeResolution) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene fresh;
-        setViewport(fresh, 320, 200);
         const ReadOutcome r = readModelText(fresh, c.text, c.before);
         ASSERT_EQ(r.failure, nullptr) << r.output;
         ASSERT_EQ(fresh.meshCount, static_cast<std::int32_t>(c.meshModes.size()));
@@ -221,38 +209,37 @@ TEST_F(ModelReader, MappedVerticesCarryTextureCoordinatesOnlyUnderMode9) {
     const ReadOutcome mapped = read(text, shade::mapped);
     ASSERT_EQ(mapped.failure, nullptr) << mapped.output;
     EXPECT_EQ(mesh(0).shadeMode, shade::mapped);
-    EXPECT_EQ(mesh(0).vertices[0]->u, 32768);
-    EXPECT_EQ(mesh(0).vertices[0]->v, 16384);
-    EXPECT_EQ(mesh(0).vertices[1]->u, 49152);
-    EXPECT_EQ(mesh(0).vertices[1]->v, 0);
-    expectVec(mesh(0).vertices[1]->world, 4, 6, 5);
+    EXPECT_EQ(mesh(0).u(0), 32768);
+    EXPECT_EQ(mesh(0).v(0), 16384);
+    EXPECT_EQ(mesh(0).u(1), 49152);
+    EXPECT_EQ(mesh(0).v(1), 0);
+    expectVec(mesh(0).position(1), 4, 6, 5);
 
     Scene wire;
-    setViewport(wire, 320, 200);
     const ReadOutcome plain = readModelText(wire, text, shade::wireFrame);
     ASSERT_EQ(plain.failure, nullptr) << plain.output;
     EXPECT_EQ(wire.meshes[0]->shadeMode, shade::wireFrame);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(wire.meshes[0]->vertices[i]->u, 0);
-        EXPECT_EQ(wire.meshes[0]->vertices[i]->v, 0);
+        EXPECT_EQ(wire.meshes[0]->u(i), 0);
+        EXPECT_EQ(wire.meshes[0]->v(i), 0);
     }
-    expectVec(wire.meshes[0]->vertices[1]->world, 4, 6, 5);
+    expectVec(wire.meshes[0]->position(1), 4, 6, 5);
 }
 
 TEST(SetUV, MapsToSixteenBitFractions) {
     Scene scene;
-    ScenePoint point(&scene);
+    Mesh& mesh = scene.appendMesh();
+    mesh.appendVertex(0, 0, 0);
     const struct {
         float in;
         std::int32_t out;
     } cases[] = {{0.5f, 32768}, {1.0f, 65536}, {1.25f, 16384}, {-0.75f, 49152},
                  {2.0f, 0},     {0.0f, 0},     {NAN, 0},       {INFINITY, 0}};
     for (const auto& c : cases) {
-        point.setUV(c.in, c.in);
-        EXPECT_EQ(point.u, c.out) << c.in;
-        EXPECT_EQ(point.v, c.out) << c.in;
+        mesh.setUV(0, c.in, c.in);
+        EXPECT_EQ(mesh.u(0), c.out) << c.in;
+        EXPECT_EQ(mesh.v(0), c.out) << c.in;
     }
-    scene.unregisterRecord(&point);
 }
 
 namespace {
@@ -331,7 +318,6 @@ TEST(ModelReaderFailures, PrintTheirMessageAndReportIt) {
     for (const FailureCase& c : kFailures) {
         SCOPED_TRACE(c.name);
         Scene scene;
-        setViewport(scene, 320, 200);
         const ReadOutcome r = readModelText(scene, c.text);
         ASSERT_NE(r.failure, nullptr);
         EXPECT_STREQ(r.failure, c.message);
@@ -341,7 +327,6 @@ TEST(ModelReaderFailures, PrintTheirMessageAndReportIt) {
 
 TEST(ModelReaderFailures, RecordsReadBeforeTheFailureStay) {
     Scene scene;
-    setViewport(scene, 320, 200);
     const ReadOutcome r =
         readModelText(scene, "Direct light\nPosition: X: 1 Y: 2 Z: 3\n" + kHeader3x1);
     ASSERT_NE(r.failure, nullptr);
@@ -353,7 +338,6 @@ TEST(ModelReaderFailures, RecordsReadBeforeTheFailureStay) {
 
 TEST(ModelReaderLimits, ATokenOf79CharactersFits) {
     Scene scene;
-    setViewport(scene, 320, 200);
     const ReadOutcome r = readModelText(scene, std::string(79, 'x') + " Direct light\n"
                                                                       "Position: X: 1 Y: 2 Z: 3");
     EXPECT_EQ(r.failure, nullptr) << r.output;
@@ -387,7 +371,6 @@ TEST(ModelReaderRealFiles, ReadWithoutFailure) {
         std::stringstream text;
         text << in.rdbuf();
         Scene scene;
-        setViewport(scene, 320, 200);
         const ReadOutcome r = readModelText(scene, text.str());
         EXPECT_EQ(r.failure, nullptr) << r.output;
         EXPECT_EQ(r.output, c.countLines);

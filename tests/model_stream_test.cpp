@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,4 +208,55 @@ TEST(ModelStream, NumberEndingTheFileReachesTheEnd) {
         std::fclose(file);
         std::filesystem::remove(path);
     }
+}
+
+// Numbers as coordinates come: every text converts to the float that
+// std::from_chars gives, the nearest one, whichever way the conversion went.
+// Among them texts whose double lies halfway between two floats, where the
+// nearest float depends on digits a double rounds away.
+TEST(ModelStream, NumbersConvertToTheNearestFloat) {
+    std::vector<std::string> texts = {
+        "16777217", "16777219", "0.1", "3.4028235", "340282350000000", "0.000000001", "1.00000006",
+        "1.000000059604645", "999999999999999", "0.00000000000000000000001", "123456789012345.6",
+        "8388608.5", "-0", "00012.5000",
+        // Their doubles lie halfway between two floats.
+        "0.16379464417696", "0.00000193361495348654", "0.00933152949437499", "-0.606134444475174"};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> length(1, 18);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = length(random);
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + digit(random));
+        }
+        texts.push_back(text);
+    }
+    std::string file;
+    for (const std::string& t : texts) {
+        file += t + " ";
+    }
+    const std::filesystem::path path = uniqueModelPath();
+    std::FILE* f = std::fopen(path.string().c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::rewind(f);
+    {
+        ModelStream stream(f);
+        for (const std::string& t : texts) {
+            float got = 0.0f;
+            ASSERT_EQ(stream.readNumber(got), ReadResult::Ok) << t;
+            const bool negative = t[0] == '-';
+            float want = 0.0f;
+            std::from_chars(t.data() + (negative ? 1 : 0), t.data() + t.size(), want);
+            want = negative ? -want : want;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << t;
+        }
+    }
+    std::fclose(f);
+    std::filesystem::remove(path);
 }

@@ -1,20 +1,14 @@
-// The record arena, the records a scene places in it, and the growth of the
-// record arrays.
-#include "raster/viewport.hpp"
-#include "scene/face.hpp"
+// The record arena and the records a scene places in it.
+#include "scene/camera.hpp"
 #include "scene/mesh.hpp"
 #include "scene/record_arena.hpp"
-#include "scene/record_array.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_point.hpp"
-
-#include "tests/support/block_size.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -107,163 +101,63 @@ TEST(RecordArena, ReleaseGivesEverythingBackAndStartsOver) {
     EXPECT_FALSE(arena.holds(&outside));
 }
 
-TEST(SceneArena, RecordsTheSceneBuildsArePlacedInCreationOrder) {
+TEST(SceneArena, RecordsTheSceneBuildsArePlacedThereWithTheirEntriesApart) {
     Scene scene;
-    scene.appendMesh();
-    Mesh& mesh = *scene.meshes[0];
-    mesh.appendVertex(0, 0, 0);
-    mesh.appendVertex(1, 0, 0);
-    mesh.appendVertex(0, 0, 1);
-    mesh.addFace(0, 1, 2, 1);
-    scene.appendLight(1, 2, 3);
-    const Face& face = *mesh.faces[0];
-    const void* inOrder[] = {
-        &mesh, mesh.position, mesh.centroid,  mesh.vertices[0], mesh.vertices[1], mesh.vertices[2],
-        &face, face.normal,   scene.lights[0]};
-    for (std::size_t i = 0; i < std::size(inOrder); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(scene.recordArena.holds(inOrder[i]));
-        const OwnedRecord* entry = entryOf(scene, inOrder[i]);
+    Mesh& mesh = scene.appendMesh();
+    ScenePoint& light = scene.appendLight(1, 2, 3);
+    Camera& camera = scene.appendCamera(0, 0, -10, 0, 0, 0);
+    const void* records[] = {&mesh, mesh.centroid, &light, &camera, camera.position, camera.target};
+    for (const void* record : records) {
+        EXPECT_TRUE(scene.recordArena.holds(record));
+        const OwnedRecord* entry = entryOf(scene, record);
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->placed);
-        EXPECT_FALSE(scene.recordArena.holds(entry)); // entries are kept apart
-        if (i > 0) {
-            EXPECT_LT(address(inOrder[i - 1]), address(inOrder[i]));
-        }
+        EXPECT_FALSE(scene.recordArena.holds(entry));
     }
-    // Vertices made one after another are neighbours.
-    EXPECT_EQ(mesh.vertices[1], mesh.vertices[0] + 1);
-    EXPECT_EQ(mesh.vertices[2], mesh.vertices[1] + 1);
 }
 
 TEST(SceneArena, RecordsMadeWithNewAreDeletedAndTheirOwnPointsPlaced) {
     Scene scene;
-    auto* a = new ScenePoint(0, 0, 0, &scene);
-    auto* b = new ScenePoint(1, 0, 0, &scene);
-    auto* c = new ScenePoint(0, 1, 0, &scene);
-    auto* face = new Face(a, b, c, 0, &scene);
-    auto* mesh = new Mesh(1, 2, 3, &scene);
-    for (const void* outside : {static_cast<const void*>(a), static_cast<const void*>(face),
-                                static_cast<const void*>(mesh)}) {
+    auto* point = new ScenePoint(0, 0, 0, &scene);
+    auto* mesh = new Mesh(&scene);
+    auto* camera = new Camera(0, 0, -10, 0, 0, 0, &scene);
+    for (const void* outside : {static_cast<const void*>(point), static_cast<const void*>(mesh),
+                                static_cast<const void*>(camera)}) {
         EXPECT_FALSE(scene.recordArena.holds(outside));
         ASSERT_NE(entryOf(scene, outside), nullptr);
         EXPECT_FALSE(entryOf(scene, outside)->placed);
     }
     for (const void* inside :
-         {static_cast<const void*>(face->normal), static_cast<const void*>(mesh->position),
-          static_cast<const void*>(mesh->centroid)}) {
+         {static_cast<const void*>(mesh->centroid), static_cast<const void*>(camera->position)}) {
         EXPECT_TRUE(scene.recordArena.holds(inside));
-        ASSERT_NE(entryOf(scene, inside), nullptr);
         EXPECT_TRUE(entryOf(scene, inside)->placed);
     }
-    // The leak checker of the sanitizer build sees the heap records go here.
+    // A mesh made with new owns columns too: the leak checker of the
+    // sanitizer build sees all of it go here.
+    mesh->appendVertex(1, 2, 3);
     scene.teardown();
     EXPECT_EQ(scene.owned, nullptr);
     EXPECT_EQ(scene.recordArena.reservedBytes(), 0u);
     EXPECT_EQ(scene.entryArena.reservedBytes(), 0u);
 }
 
-TEST(SceneArena, ReplacingTheWorkPointAgainAndAgainDoesNotGrow) {
-    Scene scene;
-    setViewport(scene, 320, 200);
-    scene.appendLight(0, 0, 1);
-    const std::size_t records = scene.recordArena.reservedBytes();
-    const std::size_t entries = scene.entryArena.reservedBytes();
-    for (int i = 0; i < 5000; ++i) {
-        setViewport(scene, 320 + i % 7, 200);
-    }
-    EXPECT_EQ(scene.recordArena.reservedBytes(), records);
-    EXPECT_EQ(scene.entryArena.reservedBytes(), entries);
-    int listed = 0;
-    for (const OwnedRecord* e = scene.owned; e != nullptr; e = e->next) {
-        ++listed;
-    }
-    EXPECT_EQ(listed, 2);
-    EXPECT_EQ(scene.owned->record, scene.work);
-}
-
 TEST(SceneArena, ASceneTornDownBuildsAgain) {
     Scene scene;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        if (round > 0) { // teardown freed the array and left the count
-            scene.meshCount = 0;
-            scene.meshes = newRecordArray<Mesh>();
-        }
-        scene.appendMesh();
-        Mesh& mesh = *scene.meshes[0];
+        scene.meshCount = 0; // teardown frees the arrays and leaves the counts
+        Mesh& mesh = scene.appendMesh();
         for (int i = 0; i < 300; ++i) {
             mesh.appendVertex(float(i), 0, 0);
         }
         for (int i = 0; i + 2 < 300; ++i) {
-            mesh.addFace(i, i + 1, i + 2, 1);
+            mesh.addFace(i, i + 1, i + 2);
         }
         ASSERT_EQ(mesh.faceCount, 298);
-        EXPECT_EQ(mesh.vertices[299]->local.x, 299.0f);
-        EXPECT_EQ(mesh.faces[297]->c, mesh.vertices[299]);
+        EXPECT_EQ(mesh.position(299).x, 299.0f);
+        EXPECT_EQ(mesh.faces.corners[297].c, 299);
+        EXPECT_EQ(scene.meshes[0], &mesh);
         scene.teardown();
         EXPECT_EQ(scene.owned, nullptr);
-    }
-}
-
-TEST(RecordArray, CapacityIsTheNextPowerOfTwo) {
-    const struct {
-        std::int32_t count;
-        std::size_t capacity;
-    } cases[] = {{0, 1},
-                 {1, 1},
-                 {2, 2},
-                 {3, 4},
-                 {4, 4},
-                 {5, 8},
-                 {1000, 1024},
-                 {1024, 1024},
-                 {1025, 2048},
-                 {1 << 30, 1u << 30},
-                 {(1 << 30) + 1, std::size_t{1} << 31}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(recordArrayCapacity(c.count), c.capacity) << c.count;
-    }
-}
-
-TEST(RecordArray, AppendingKeepsOrderAndRoomForEverySlot) {
-    int records[5000];
-    int** array = newRecordArray<int>();
-    std::int32_t count = 0;
-    for (int i = 0; i < 5000; ++i) {
-        ASSERT_TRUE(appendRecord(array, count, &records[i]));
-        ASSERT_EQ(count, i + 1);
-        ASSERT_GE(blockSize(array), sizeof(int*) * recordArrayCapacity(count));
-    }
-    for (int i = 0; i < 5000; ++i) {
-        ASSERT_EQ(array[i], &records[i]) << i;
-    }
-    freeRecordArray(array);
-    EXPECT_EQ(array, nullptr);
-}
-
-TEST(RecordArray, AFullCountFailsAndLeavesTheArrayAsItWas) {
-    int record = 0;
-    int** array = newRecordArray<int>();
-    array[0] = &record;
-    int** before = array;
-    std::int32_t count = std::numeric_limits<std::int32_t>::max();
-    EXPECT_FALSE(appendRecord(array, count, &record));
-    EXPECT_EQ(array, before);
-    EXPECT_EQ(count, std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(array[0], &record);
-    freeRecordArray(array);
-}
-
-TEST(RecordArray, AFreedArrayIsAllocatedAgainWithRoomForTheNextSlot) {
-    int record = 0;
-    for (std::int32_t count : {0, 1, 5, 8, 100}) {
-        SCOPED_TRACE(count);
-        int** array = nullptr;
-        ASSERT_TRUE(growRecordArray(array, count));
-        ASSERT_NE(array, nullptr);
-        EXPECT_GE(blockSize(array), sizeof(int*) * (std::size_t(count) + 1));
-        array[count] = &record;
-        freeRecordArray(array);
     }
 }

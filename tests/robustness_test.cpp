@@ -2,7 +2,7 @@
 // inside every buffer and end: damaged copies of real-looking files are read,
 // then drawn in every shade mode into a framebuffer with guard words around it.
 // The sanitizer build turns any stray access into a failure.
-#include "raster/viewport.hpp"
+#include "raster/render_target.hpp"
 #include "scene/mesh.hpp"
 #include "scene/scene.hpp"
 #include "support/model_text.hpp"
@@ -11,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,13 +40,6 @@ const char* const kFragments[] = {
     "-1e39",     "-0",        "999999",  "-2147483648", "2147483648", "nan",  "0.000001", "\r\n",
     "\n",        " ",         "1e-45",   "4e38",        "-",          ".",    "e",        "Page 3",
 };
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string mutate(std::string text, std::mt19937& random) {
     const int edits = 1 + static_cast<int>(random() % 6);
@@ -87,12 +78,13 @@ void drawEveryMode(Scene& scene) {
     std::vector<std::uint32_t> buffer(kWidth * kHeight + 2 * kPad, 0);
     std::fill(buffer.begin(), buffer.begin() + kPad, kGuard);
     std::fill(buffer.end() - kPad, buffer.end(), kGuard);
+    RenderTarget target;
     for (ShadeMode mode = 0; mode <= 11; ++mode) {
         for (std::int32_t m = 0; m < scene.meshCount; ++m) {
             scene.meshes[m]->setMode(mode);
         }
         for (int frame = 0; frame < 3; ++frame) {
-            renderScene(scene, buffer.data() + kPad, kWidth, kHeight);
+            renderScene(scene, target, buffer.data() + kPad, kWidth, kHeight);
         }
     }
     for (std::size_t i = 0; i < kPad; ++i) {
@@ -104,8 +96,8 @@ void drawEveryMode(Scene& scene) {
 
 TEST(Robustness, DamagedModelFilesNeverLeaveTheirBuffers) {
     const std::string samples[] = {
-        fileText(std::string(ORX_SOURCE_DIR) + "/models/cube.asc"),
-        fileText(std::string(ORX_SOURCE_DIR) + "/models/steps.asc"),
+        sampleModel("cube"),
+        sampleModel("steps"),
     };
     std::mt19937 random(20261222);
     int read = 0;
@@ -113,7 +105,6 @@ TEST(Robustness, DamagedModelFilesNeverLeaveTheirBuffers) {
     for (int round = 0; round < 600; ++round) {
         const std::string text = mutate(samples[round % 2], random);
         Scene scene;
-        setViewport(scene, 320, 200);
         const ReadOutcome r = readModelText(scene, text);
         if (r.failure != nullptr) {
             ++rejected;
@@ -125,7 +116,6 @@ TEST(Robustness, DamagedModelFilesNeverLeaveTheirBuffers) {
             continue;
         }
         ++read;
-        scene.lastWidth = -1;
         drawEveryMode(scene);
         if (HasFatalFailure()) {
             ADD_FAILURE() << "round " << round << " drew outside the frame:\n" << text;

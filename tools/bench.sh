@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${ORX_BENCH_BUILD:-build/linux-release}
 repetitions=${ORX_BENCH_REPETITIONS:-7}
 min_time=${ORX_BENCH_MIN_TIME:-0.2}
-bash tools/setup-debian.sh
+bash tools/setup-debian.sh bench
 if [ "$build" = build/linux-release ]; then
   cmake --preset linux-release >/dev/null
 else
@@ -27,3 +27,7 @@ results="$build/bench/results.json"
   --benchmark_out="$results" --benchmark_out_format=json >"$build/bench/console.txt"
 grep -E '^(checks|llvmpipe|allocations:)' "$build/bench/console.txt" || true
 python3 bench/bench_table.py "$results"
+# kwo-host's model import against assimp's read of the same file.
+cmake --build "$build" -j "$(nproc)" --target import_bench
+echo
+"$build/bench/import_bench" --repetitions "$repetitions"

@@ -8,7 +8,7 @@
 // turned n degrees. Files are PREFIX-NNN.png; the default prefix is the model's
 // name in the current folder.
 #include "png_frame.hpp"
-#include "raster/viewport.hpp"
+#include "raster/render_target.hpp"
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
 #include "view/frame_pass.hpp"
@@ -91,20 +91,18 @@ int main(int argc, char** argv) {
     }
     Scene scene;
     scene.color = static_cast<std::int32_t>(o.color);
-    setViewport(scene, 320, 200);
     ShadeMode mode = scene.requestedMode;
     const char* failure = readScene(scene, file, mode);
     std::fclose(file);
     if (failure != nullptr) {
         return 1;
     }
-    scene.lastWidth = -1;
-    scene.lastHeight = -1;
+    RenderTarget target;
 
     Frame frame{o.width, o.height, {}};
     for (int n = 1; n <= o.frames; ++n) {
         frame.pixels.assign(static_cast<std::size_t>(o.width) * o.height, 0);
-        renderScene(scene, frame.pixels.data(), o.width, o.height);
+        renderScene(scene, target, frame.pixels.data(), o.width, o.height);
         if (wanted(o, n)) {
             char name[32];
             std::snprintf(name, sizeof name, "-%03d.png", n);

@@ -1,13 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing:
-# the Linux toolchain and libraries, the benchmarks' peers (a software OpenGL
-# through EGL, an OBJ reader), clang and its sanitizer runtimes for the
-# fuzz targets, MinGW-w64 for the Windows build, and 32-bit Wine to run the
-# Windows tests.
+# Installs the Debian packages one job needs, when any is missing. Each script
+# names the groups it uses:
+#   render  the compiler, CMake and the libraries of the module and kwo-host
+#           (its model import among them; assimp's CMake files also link zlib)
+#   test    the tests and the rest of the build: GoogleTest, the benchmarks'
+#           peers (a software OpenGL through EGL, an OBJ reader), clang and
+#           its sanitizer runtimes for the fuzz targets, MinGW-w64 for the
+#           Windows build and 32-bit Wine to run its tests
+#   bench   what tools/bench.sh needs beyond the render group
+#   web     the page: Debian's emscripten (with Node.js and the acorn it
+#           needs), Chromium and a font for the browser tests, and npm for
+#           their playwright-core; a machine with its own Node.js keeps it
+#           and its npm (Debian's npm would replace that Node.js)
+#
+#   bash tools/setup-debian.sh render test
 set -euo pipefail
-packages=(cmake make g++ g++-mingw-w64-i686 libgtest-dev libbenchmark-dev libstb-dev
-  libcli11-dev libgif-dev libtinyobjloader-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-  clang libclang-rt-14-dev clang-format python3 wine wine32:i386)
+render=(cmake make g++ libcli11-dev libgif-dev libstb-dev libassimp-dev libmeshoptimizer-dev
+  zlib1g-dev)
+bench=(python3 libbenchmark-dev libtinyobjloader-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0
+  libgl1-mesa-dri)
+test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-format
+  g++-mingw-w64-i686 wine wine32:i386 binutils)
+web=(cmake make emscripten node-acorn chromium fonts-dejavu-core)
+command -v node >/dev/null || web+=(nodejs)
+command -v npm >/dev/null || web+=(npm)
+packages=()
+for group in "$@"; do
+  case $group in
+    render) packages+=("${render[@]}") ;;
+    bench) packages+=("${render[@]}" "${bench[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    web) packages+=("${web[@]}") ;;
+    *) echo "setup-debian.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
+[ ${#packages[@]} -gt 0 ] || { echo "usage: setup-debian.sh GROUP..." >&2; exit 2; }
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
@@ -15,7 +42,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  fi
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi

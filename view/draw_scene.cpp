@@ -3,204 +3,233 @@
 #include "view/draw_scene.hpp"
 
 #include "raster/line.hpp"
+#include "raster/render_target.hpp"
 #include "scene/camera.hpp"
-#include "scene/face.hpp"
 #include "scene/mesh.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_point.hpp"
 #include "scene/shade_mode.hpp"
-#include "scene/truncate.hpp"
-#include "view/camera_view.hpp"
-#include "view/depth_sort.hpp"
+#include "view/depth_order.hpp"
 #include "view/lighting.hpp"
 
 namespace {
-// The float nearest one third, multiplied in rather than dividing by 3: the
-// truncated depth comparisons can turn on the last bit of a mean.
+// The float nearest one third, multiplied in rather than dividing by 3.
 constexpr double kOneThird = 0.33333334f;
+
+bool isFilled(ShadeMode mode) {
+    return mode >= shade::flat && mode <= shade::smoothAlt;
+}
+
+// Sized on the first pass after the mesh changed size; no pass after that
+// allocates. Until the stages fill them, no face is visible.
+void fitFrameColumns(Mesh& mesh) {
+    Mesh::FrameFaces& frame = mesh.frame;
+    if (frame.state.size() != mesh.faceCount) {
+        frame.state.assign(mesh.faceCount, 0);
+        frame.visible.resize(mesh.faceCount);
+        frame.depthStep.resize(mesh.faceCount);
+        frame.farToNear.resize(mesh.faceCount);
+        frame.visibleCount = 0;
+        frame.anyFilled = false;
+    }
+}
 
 // Strictly in front, and a NaN depth is not: nothing is clipped against the
 // eye plane, so a face with any vertex on or behind it is dropped whole.
-bool inFrontOfEye(const ScenePoint& point) {
-    return point.view.z > 0.0f;
+bool wholeInFrontOfEye(const float* depths, const Face& corners) {
+    return depths[corners.a] > 0.0f && depths[corners.b] > 0.0f && depths[corners.c] > 0.0f;
 }
 
 // The eye on the side of the face's plane that its normal points into. The
 // vector to the eye is left unnormalised: only the sign matters. A NaN normal
 // (a face of zero area) fails the test.
-bool facesTheEye(const Face& face) {
-    const Scene& scene = *face.scene;
-    setWorkDiff(*scene.activeCamera->position, *face.a);
-    return dotWorld(*face.normal, *scene.work) > 0.0;
+bool facesTheEye(const Mesh& mesh, std::int32_t face, const Face& corners, const Vec3& eye) {
+    return dot(mesh.faceNormal(face), difference(eye, mesh.position(corners.a))) > 0.0;
 }
 
-bool wholeInFrontOfEye(const Face& face) {
-    return inFrontOfEye(*face.a) && inFrontOfEye(*face.b) && inFrontOfEye(*face.c);
-}
+// Draws edges between the mesh's vertices: the line's pen and the screen
+// positions, held where no store into the frame can be taken to change them.
+struct EdgeDrawer {
+    LinePen pen;
+    const ScreenPosition* screen;
 
-bool isVisible(const Face& face) {
-    return facesTheEye(face) && wholeInFrontOfEye(face);
-}
+    void operator()(std::int32_t from, std::int32_t to) const {
+        const ScreenPosition p = screen[from];
+        const ScreenPosition q = screen[to];
+        drawLine(pen, p.x, p.y, q.x, q.y);
+    }
+};
 
-// isVisible's answer without its one side effect, the difference it leaves in
-// the work point: the same float difference and the same double products.
-bool isVisibleLeavingWork(const Face& face) {
-    const Vec3 toEye = worldDiff(*face.scene->activeCamera->position, *face.a);
-    return dot(face.normal->world, toEye) > 0.0 && wholeInFrontOfEye(face);
-}
-
-// The face loops visit faces in depth order, which scatters their reads over
-// the whole mesh: each loop asks for the face records some iterations ahead,
-// and for the points they name half as far ahead, by when the face is there.
-constexpr std::size_t kFaceLookAhead = 16;
-constexpr std::size_t kPointLookAhead = kFaceLookAhead / 2;
-
-void prefetch(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
-
-void prefetchPoints(const Face& face) {
-    prefetch(&face.a->view);
-    prefetch(&face.b->view);
-    prefetch(&face.c->view);
+EdgeDrawer edgeDrawer(const Mesh& mesh, RenderTarget& target, std::uint32_t pixel) {
+    return {penFor(target, pixel), mesh.vertices.screen.data()};
 }
 
 // Texture mapping has no pixel stage: a mapped face is accepted and left undrawn.
-void drawMappedFace(const Face&) {}
+void drawMappedFace(const Mesh&, std::int32_t) {}
+void drawVertex(const Mesh&, std::int32_t, std::int32_t) {}
 } // namespace
 
-double meanDepth(const Face& face) {
-    return (double{face.c->view.z} + face.b->view.z + face.a->view.z) * kOneThird;
+double meanDepth(const Mesh& mesh, std::int32_t face) {
+    const Face& c = mesh.faces.corners[face];
+    const float* depths = mesh.vertices.viewZ.data();
+    return (double{depths[c.c]} + depths[c.b] + depths[c.a]) * kOneThird;
 }
 
-std::int32_t compareMeshDepth(const Mesh& p, const Mesh& q) {
-    return truncToInt32(double{q.centroid->view.z} - p.centroid->view.z);
+bool isVisible(const Mesh& mesh, std::int32_t face, const Vec3& eye) {
+    const Face& corners = mesh.faces.corners[face];
+    return facesTheEye(mesh, face, corners, eye) &&
+           wholeInFrontOfEye(mesh.vertices.viewZ.data(), corners);
 }
 
-// Only q's mean is rounded to a float before the difference is taken.
-static std::int32_t compareMeanDepths(double p, double q) {
-    return truncToInt32(double{static_cast<float>(q)} - p);
-}
-
-std::int32_t compareFaceDepth(const Face& p, const Face& q) {
-    return compareMeanDepths(meanDepth(p), meanDepth(q));
-}
-
-// The same order as sorting the faces with compareFaceDepth, but each mean is
-// worked out once per frame rather than twice per comparison.
-static void sortFacesByDepth(Mesh& mesh) {
-    SortScratch& scratch = mesh.scene->sortScratch;
-    const auto count = static_cast<std::size_t>(mesh.faceCount > 0 ? mesh.faceCount : 0);
-    if (scratch.keyedFaces.size() < count) {
-        scratch.keyedFaces.resize(count);
-    }
-    DepthKeyedFace* keyed = scratch.keyedFaces.data();
-    // Nothing drawn moves a point or the eye, so the visibility test can be
-    // taken here, while each face is at hand anyway. The per-vertex mode tests
-    // nothing, and its scene need not even have a camera.
-    const bool testFaces = mesh.drawMode != shade::vertices;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFaceLookAhead < count) {
-            prefetch(mesh.faces[i + kFaceLookAhead]);
-        }
-        if (i + kPointLookAhead < count) {
-            const Face& ahead = *mesh.faces[i + kPointLookAhead];
-            prefetchPoints(ahead);
-            prefetch(&ahead.normal->world);
-        }
-        Face& face = *mesh.faces[i];
-        keyed[i] = {meanDepth(face), &face, testFaces && isVisibleLeavingWork(face)};
-    }
-    depthSort(keyed, mesh.faceCount, scratch.faces,
-              [](const DepthKeyedFace& p, const DepthKeyedFace& q) {
-                  return compareMeanDepths(p.depth, q.depth);
-              });
-    for (std::size_t i = 0; i < count; ++i) {
-        mesh.faces[i] = keyed[i].face;
-    }
-}
-
-void drawScene(Scene& scene) {
-    depthSort(scene.meshes, scene.meshCount, scene.sortScratch.meshes,
-              [](const Mesh* p, const Mesh* q) { return compareMeshDepth(*p, *q); });
+void orderMeshes(Scene& scene) {
+    OrderScratch& scratch = scene.orderScratch;
+    scratch.meshKeys.resize(scene.meshCount);
+    scratch.meshIndex.resize(scene.meshCount);
+    scratch.meshOrder.resize(scene.meshCount);
+    StepRange range;
     for (std::int32_t i = 0; i < scene.meshCount; ++i) {
-        drawMesh(*scene.meshes[i]);
+        scratch.meshKeys[i] = depthStep(scene.meshes[i]->centroid->view.z);
+        scratch.meshIndex[i] = i;
+        range.add(scratch.meshKeys[i]);
     }
+    orderFarToNear(scratch.meshKeys.data(), scratch.meshIndex.data(), scene.meshCount,
+                   scene.meshCount, range, scratch.meshOrder.data(), scratch.counting);
 }
 
-// The faces are sorted in every mode, the per-vertex mode included, so that
-// their order carries over the same way into the next frame.
-void drawMesh(Mesh& mesh) {
-    sortFacesByDepth(mesh);
+// Each visible face also gets its depth step here, while its corners' depths
+// are at hand: the faces that are not drawn need no place in the order. The
+// loop reads the columns through plain pointers: its byte stores could
+// otherwise alias the columns' own, which would then be loaded again for
+// every face.
+void testFaces(Mesh& mesh, const Vec3& eye) {
+    fitFrameColumns(mesh);
+    Mesh::FrameFaces& frame = mesh.frame;
+    const Face* const corners = mesh.faces.corners.data();
+    const float* const nx = mesh.faces.normalX.data();
+    const float* const ny = mesh.faces.normalY.data();
+    const float* const nz = mesh.faces.normalZ.data();
+    const float* const xs = mesh.vertices.x.data();
+    const float* const ys = mesh.vertices.y.data();
+    const float* const zs = mesh.vertices.z.data();
+    const float* const depths = mesh.vertices.viewZ.data();
+    const ShadeMode* const modes = mesh.faces.mode.data();
+    const bool shared = mesh.facesShareMode && mesh.faceCount > 0;
+    const ShadeMode sharedMode = shared ? modes[0] : 0;
+    std::uint8_t* const state = frame.state.data();
+    std::int32_t* const visible = frame.visible.data();
+    std::int32_t* const steps = frame.depthStep.data();
+    const std::int32_t faceCount = mesh.faceCount;
+    std::int32_t count = 0;
+    StepRange range;
+    bool anyFilled = false;
+    for (std::int32_t f = 0; f < faceCount; ++f) {
+        const Face c = corners[f];
+        const Vec3 a{xs[c.a], ys[c.a], zs[c.a]};
+        const float depthA = depths[c.a];
+        const float depthB = depths[c.b];
+        const float depthC = depths[c.c];
+        const bool faces = dot(Vec3{nx[f], ny[f], nz[f]}, difference(eye, a)) > 0.0;
+        const bool inFront = (depthA > 0.0f) & (depthB > 0.0f) & (depthC > 0.0f);
+        if (!(faces & inFront)) {
+            state[f] = 0;
+            continue;
+        }
+        const ShadeMode mode = shared ? sharedMode : modes[f];
+        state[f] = static_cast<std::uint8_t>(face_state::visible |
+                                             (mode == shade::wireFrame ? face_state::wire : 0));
+        const std::int32_t step = depthStep((double{depthC} + depthB + depthA) * kOneThird);
+        visible[count] = f;
+        steps[count] = step;
+        ++count;
+        range.add(step);
+        anyFilled = anyFilled || isFilled(mode);
+    }
+    frame.visibleCount = count;
+    frame.lowestStep = range.lowest;
+    frame.highestStep = range.highest;
+    frame.anyFilled = anyFilled;
+}
+
+void orderFaces(Mesh& mesh, OrderScratch& scratch) {
+    Mesh::FrameFaces& frame = mesh.frame;
+    orderFarToNear(frame.depthStep.data(), frame.visible.data(), frame.visibleCount, mesh.faceCount,
+                   {frame.lowestStep, frame.highestStep}, frame.farToNear.data(), scratch.counting);
+}
+
+void drawFaces(Mesh& mesh, const Scene& scene, RenderTarget& target, std::uint32_t pixel) {
+    if (mesh.frame.anyFilled) {
+        for (std::int32_t i = 0; i < mesh.frame.visibleCount; ++i) {
+            const std::int32_t f = mesh.frame.farToNear[i];
+            if (isFilled(mesh.faces.mode[f])) {
+                drawVisibleFace(mesh, f, scene, target, pixel);
+            }
+        }
+    }
+    forEachDrawnEdge(mesh, edgeDrawer(mesh, target, pixel));
+}
+
+// The per-vertex mode draws no face: there is nothing to test or order.
+void drawMesh(Mesh& mesh, Scene& scene, RenderTarget& target, std::uint32_t pixel) {
     if (mesh.drawMode == shade::vertices) {
         drawVertices(mesh, -1);
         return;
     }
-    // Faces the sort found hidden are passed over without being read again.
-    // The work point carries nothing from one face to the next (every use
-    // writes it first), so only the last face needs the full drawFace, to
-    // leave in it what the frame has always left.
-    const DepthKeyedFace* keyed = mesh.scene->sortScratch.keyedFaces.data();
-    const std::int32_t last = mesh.faceCount - 1;
-    const auto count = static_cast<std::size_t>(mesh.faceCount);
-    for (mesh.cursor = 0; mesh.cursor < last; ++mesh.cursor) {
-        const auto i = static_cast<std::size_t>(mesh.cursor);
-        if (i + kFaceLookAhead < count && keyed[i + kFaceLookAhead].visible) {
-            prefetch(keyed[i + kFaceLookAhead].face);
-        }
-        if (i + kPointLookAhead < count && keyed[i + kPointLookAhead].visible) {
-            prefetchPoints(*keyed[i + kPointLookAhead].face);
-        }
-        if (keyed[i].visible) {
-            drawVisibleFace(*keyed[i].face);
-        }
-    }
-    if (last >= 0) {
-        mesh.cursor = last;
-        drawFace(*mesh.faces[last]);
-        mesh.cursor = mesh.faceCount;
+    testFaces(mesh, scene.activeCamera->position->world);
+    orderFaces(mesh, scene.orderScratch);
+    drawFaces(mesh, scene, target, pixel);
+}
+
+// The colour is read once, so that every line of the pass has the same value
+// even while the settings change it.
+void drawScene(Scene& scene, RenderTarget& target) {
+    const std::uint32_t pixel = pixelValue(scene.color.load(std::memory_order_relaxed));
+    orderMeshes(scene);
+    for (std::int32_t m : scene.orderScratch.meshOrder) {
+        drawMesh(*scene.meshes[m], scene, target, pixel);
     }
 }
 
-void drawFace(Face& face) {
-    if (!isVisible(face)) {
-        return;
+void drawFace(Mesh& mesh, std::int32_t face, const Scene& scene, RenderTarget& target,
+              std::uint32_t pixel) {
+    if (isVisible(mesh, face, scene.activeCamera->position->world)) {
+        drawVisibleFace(mesh, face, scene, target, pixel);
     }
-    drawVisibleFace(face);
 }
 
-void drawVisibleFace(Face& face) {
-    switch (face.shadeMode) {
+void drawVisibleFace(Mesh& mesh, std::int32_t face, const Scene& scene, RenderTarget& target,
+                     std::uint32_t pixel) {
+    switch (mesh.faces.mode[face]) {
     case shade::wireFrame:
-        drawWireFace(face);
+        drawWireFace(mesh, face, target, pixel);
         break;
     case shade::flat:
     case shade::flatAlt:
-        lightFlat(face);
+        lightFlat(mesh, face, scene, target);
         break;
     case shade::smooth:
     case shade::smoothFaceNormal:
     case shade::smoothAlt:
-        lightSmooth(face);
+        lightSmooth(mesh, face, scene, target);
         break;
     case shade::mapped:
     case shade::mappedAlt:
-        drawMappedFace(face);
+        drawMappedFace(mesh, face);
         break;
     default: // shade::blank and every unknown mode
         break;
     }
 }
 
-void drawVertices(Mesh& mesh, std::int32_t value) {
-    for (mesh.cursor = 0; mesh.cursor < mesh.vertexCount; ++mesh.cursor) {
-        drawVertex(*mesh.vertices[mesh.cursor], value);
-    }
+void drawWireFace(const Mesh& mesh, std::int32_t face, RenderTarget& target, std::uint32_t pixel) {
+    const Face& c = mesh.faces.corners[face];
+    const EdgeDrawer draw = edgeDrawer(mesh, target, pixel);
+    draw(c.a, c.b);
+    draw(c.b, c.c);
+    draw(c.c, c.a);
 }
 
-// The per-vertex mode's hook: the mode exists, a point renderer does not.
-void drawVertex(ScenePoint&, std::int32_t) {}
+void drawVertices(const Mesh& mesh, std::int32_t value) {
+    for (std::int32_t v = 0; v < mesh.vertexCount; ++v) {
+        drawVertex(mesh, v, value);
+    }
+}

@@ -1,22 +1,26 @@
 #include "view/frame_pass.hpp"
 
-#include "raster/viewport.hpp"
+#include "raster/render_target.hpp"
 #include "scene/scene.hpp"
-#include "view/camera_view.hpp"
 #include "view/draw_scene.hpp"
 #include "view/mesh_rotation.hpp"
+#include "view/projection.hpp"
 
-void renderScene(Scene& scene, std::uint32_t* framebuffer, std::int32_t width,
+void turnScene(Scene& scene) {
+    for (Mesh* mesh : scene.meshes) {
+        rotateMesh(*mesh, 0, 1, 0);
+    }
+}
+
+void renderScene(Scene& scene, RenderTarget& target, std::uint32_t* framebuffer, std::int32_t width,
                  std::int32_t height) {
-    if (width != scene.lastWidth || height != scene.lastHeight) {
-        scene.lastWidth = width;
-        scene.lastHeight = height;
-        setViewport(scene, width, height);
+    if (width != target.lastWidth || height != target.lastHeight) {
+        target.lastWidth = width;
+        target.lastHeight = height;
+        setViewport(target, width, height);
     }
-    scene.framebuffer = framebuffer;
-    for (std::int32_t i = 0; i < scene.meshCount; ++i) {
-        rotateMesh(*scene.meshes[i], 0, 1, 0);
-    }
-    projectScene(scene);
-    drawScene(scene);
+    target.framebuffer = framebuffer;
+    turnScene(scene);
+    projectScene(scene, target);
+    drawScene(scene, target);
 }

@@ -2,41 +2,43 @@
 // even a face lit with its own normal can vary in intensity across its corners.
 #include "view/lighting.hpp"
 
-#include "raster/triangle_fill.hpp"
-#include "scene/face.hpp"
+#include "raster/span_setup.hpp"
+#include "scene/mesh.hpp"
 #include "scene/scene.hpp"
 #include "scene/scene_point.hpp"
 #include "scene/shade_mode.hpp"
 #include "scene/truncate.hpp"
-#include "view/camera_view.hpp"
 
 namespace {
 constexpr float kAmbient = 0.2f;
 constexpr double kFullLight = 1.0;
 constexpr double kIntensityScale = 255.0;
 
-// Mode 6 lights every corner with the face's own normal; the other smooth
-// modes use the vertex's averaged normal.
-const ScenePoint& smoothNormal(const Face& face, const ScenePoint& vertex) {
-    return face.shadeMode == shade::smoothFaceNormal ? *face.normal : *vertex.normalPoint;
+SpanVertex spanVertex(const Mesh& mesh, std::int32_t vertex, std::int32_t intensity) {
+    const ScreenPosition s = mesh.vertices.screen[vertex];
+    return {s.x, s.y, intensity};
 }
 
-void lightVertex(const Face& face, ScenePoint& vertex) {
-    vertex.intensity = intensityFromSum(lightSum(vertex, smoothNormal(face, vertex)));
+SpanVertex spanVertex(const Mesh& mesh, std::int32_t vertex) {
+    return spanVertex(mesh, vertex, mesh.vertices.intensity[vertex]);
+}
+
+// Mode 6 lights every corner with the face's own normal; the other smooth
+// modes use the vertex's averaged normal.
+Vec3 smoothNormal(const Mesh& mesh, std::int32_t face, std::int32_t vertex) {
+    return mesh.faces.mode[face] == shade::smoothFaceNormal ? mesh.faceNormal(face)
+                                                            : mesh.vertexNormal(vertex);
 }
 } // namespace
 
-// The scratch point carries each light's direction. A light exactly on the
-// vertex gives a zero-length direction whose NaN cosine fails the test and
-// adds nothing, as does a light level with or behind the surface.
-float lightSum(const ScenePoint& vertex, const ScenePoint& normal) {
-    const Scene& scene = *vertex.scene;
-    ScenePoint& direction = *scene.work;
+// A light exactly on the vertex gives a zero-length direction whose NaN
+// cosine fails the test and adds nothing, as does a light level with or
+// behind the surface.
+float lightSum(const Scene& scene, const Vec3& vertex, const Vec3& normal) {
     float sum = 0.0f;
-    for (std::int32_t i = 0; i < scene.lightCount; ++i) {
-        setWorkDiff(*scene.lights[i], vertex);
-        normalize(direction);
-        const double cosine = dotWorld(normal, direction);
+    for (const ScenePoint* light : scene.lights) {
+        const Vec3 direction = unitVector(difference(light->world, vertex));
+        const double cosine = dot(normal, direction);
         if (cosine > 0.0) {
             sum = static_cast<float>(sum + cosine);
         }
@@ -52,16 +54,25 @@ std::int32_t intensityFromSum(float sum) {
     return truncToInt32(light * kIntensityScale);
 }
 
-// One light direction, taken at the first vertex, stands for the whole face.
-void lightFlat(Face& face) {
-    fillFlatFace(face, intensityFromSum(lightSum(*face.a, *face.normal)));
+// Every corner carries the face's one intensity.
+void lightFlat(const Mesh& mesh, std::int32_t face, const Scene& scene, RenderTarget& target) {
+    const Face& corners = mesh.faces.corners[face];
+    const std::int32_t intensity =
+        intensityFromSum(lightSum(scene, mesh.position(corners.a), mesh.faceNormal(face)));
+    prepareFlatSpans(target, spanVertex(mesh, corners.a, intensity),
+                     spanVertex(mesh, corners.b, intensity),
+                     spanVertex(mesh, corners.c, intensity));
 }
 
 // Shared vertices are relit for every face drawn with them, just before that
 // face is filled: in mode 6 their intensity depends on the face.
-void lightSmooth(Face& face) {
-    lightVertex(face, *face.a);
-    lightVertex(face, *face.b);
-    lightVertex(face, *face.c);
-    fillSmoothFace(face);
+void lightSmooth(Mesh& mesh, std::int32_t face, const Scene& scene, RenderTarget& target) {
+    mesh.ensureVertexNormals();
+    const Face& corners = mesh.faces.corners[face];
+    for (std::int32_t vertex : {corners.a, corners.b, corners.c}) {
+        mesh.vertices.intensity[vertex] = intensityFromSum(
+            lightSum(scene, mesh.position(vertex), smoothNormal(mesh, face, vertex)));
+    }
+    prepareSmoothSpans(target, spanVertex(mesh, corners.a), spanVertex(mesh, corners.b),
+                       spanVertex(mesh, corners.c));
 }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,10 +112,47 @@ std::string upperCase(const char* text) {
     return out;
 }
 
-// Entries are upper case, so byte order is the list's order.
+// The system's sorted list orders entries as its string comparison does. For
+// the characters of upper-case file names: punctuation first, in this order,
+// then digits, then letters. Hyphens and apostrophes are passed over and only
+// break ties: the entry whose first one stands later comes first, and at the
+// same place an apostrophe before a hyphen. Bytes not listed follow, in byte
+// order.
+constexpr char kSortOrder[] = " !#$%&(),.;@[]^_`{}~+=0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr char kTieBreakers[] = "'-";
+
+int sortRank(unsigned char c) {
+    const char* at = std::strchr(kSortOrder, c);
+    return c != '\0' && at != nullptr ? static_cast<int>(at - kSortOrder) + 1
+                                      : static_cast<int>(sizeof kSortOrder) + c;
+}
+
+// The ranks of the characters that count, a 0 that ends them (so that a
+// prefix comes first), then each tie-breaker as its place among the counted
+// characters, negated, and its own rank.
+std::vector<int> sortKey(const std::string& entry) {
+    std::vector<int> key;
+    std::vector<int> ties;
+    for (const char c : entry) {
+        if (const char* tie = std::strchr(kTieBreakers, c); c != '\0' && tie != nullptr) {
+            ties.push_back(-static_cast<int>(key.size()));
+            ties.push_back(static_cast<int>(tie - kTieBreakers));
+        } else {
+            key.push_back(sortRank(static_cast<unsigned char>(c)));
+        }
+    }
+    key.push_back(0);
+    key.insert(key.end(), ties.begin(), ties.end());
+    return key;
+}
+
+// Entries are upper case, as the list shows them.
 LRESULT addString(Window& list, const char* text) {
     const std::string entry = upperCase(text);
-    auto at = std::upper_bound(list.entries.begin(), list.entries.end(), entry);
+    const std::vector<int> key = sortKey(entry);
+    auto at = std::upper_bound(
+        list.entries.begin(), list.entries.end(), key,
+        [](const std::vector<int>& added, const std::string& old) { return added < sortKey(old); });
     const auto index = at - list.entries.begin();
     list.entries.insert(at, entry);
     if (list.selection >= index) {

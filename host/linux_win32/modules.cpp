@@ -1,10 +1,13 @@
 // Loading modules and naming them. A module's file name is the path it was
 // loaded from, made absolute but with links left as they are (a host may load
 // a module through a link in a staging folder), written with backslashes.
+// Any shared object of the process has one, whoever loaded it: a host may
+// load the module with dlopen and hand over that handle.
 #include "host/linux_win32/paths.hpp"
 #include "host/linux_win32/windows_subset.hpp"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,67 @@ std::string executablePath() {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The names the loader knows its objects by, as they were loaded.
+std::vector<std::string> loadedObjectNames() {
+    std::vector<std::string> names;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// A name loaded as a relative path is relative to the folder that was current
+// then; the loader keeps that folder as the object's origin.
+std::string pathOfLoadedObject(void* handle, const std::string& name) {
+    if (name[0] == '/') {
+        return name;
+    }
+    if (name.find('/') == std::string::npos) {
+        return std::string(); // not a file, such as the kernel's vDSO
+    }
+    // The folder current then joined with the name's own folder: two paths long at most.
+    std::vector<char> origin(2 * PATH_MAX + 2, '\0');
+    if (::dlinfo(handle, RTLD_DI_ORIGIN, origin.data()) != 0) {
+        return std::string();
+    }
+    std::string folder = origin.data();
+    if (folder.size() >= 2 && folder.compare(folder.size() - 2, 2, "/.") == 0) {
+        folder.resize(folder.size() - 2);
+    }
+    return folder + name.substr(name.rfind('/'));
+}
+
+// The file of a shared object that the stand-in did not load. The handle is
+// compared with those the loader gives for each loaded name, so a handle that
+// names nothing is never looked into.
+std::string foreignModulePath(void* handle) {
+    void* program = ::dlopen(nullptr, RTLD_LAZY);
+    if (program != nullptr) {
+        ::dlclose(program);
+        if (program == handle) {
+            return executablePath();
+        }
+    }
+    for (const std::string& name : loadedObjectNames()) {
+        // The reference taken here keeps the object loaded while it is asked.
+        void* loaded = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (loaded == nullptr) {
+            continue;
+        }
+        std::string path = loaded == handle ? pathOfLoadedObject(loaded, name) : std::string();
+        ::dlclose(loaded);
+        if (loaded == handle) {
+            return path;
+        }
+    }
+    return std::string();
 }
 
 } // namespace
@@ -104,22 +169,20 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     if (module == nullptr) {
         path = executablePath();
     } else {
-        std::lock_guard<std::mutex> guard(registryLock);
+        std::unique_lock<std::mutex> guard(registryLock);
         auto found = registry().find(module);
-        if (found == registry().end()) {
-            fileName[0] = '\0';
-            return 0;
+        if (found != registry().end()) {
+            path = found->second.path;
+        } else {
+            guard.unlock();
+            path = foreignModulePath(module);
         }
-        path = found->second.path;
     }
-    path = kwo_win32::toWindowsSeparators(path);
-    if (path.size() < size) {
-        std::memcpy(fileName, path.c_str(), path.size() + 1);
-        return static_cast<DWORD>(path.size());
+    if (path.empty()) {
+        fileName[0] = '\0';
+        return 0;
     }
-    std::memcpy(fileName, path.data(), size - 1);
-    fileName[size - 1] = '\0';
-    return size;
+    return static_cast<DWORD>(kwo_win32::copyModuleFileName(path, fileName, size));
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace kwo_win32 {
 
@@ -22,6 +23,17 @@ std::string toWindowsSeparators(const std::string& path) {
     std::string out = path;
     std::replace(out.begin(), out.end(), '/', '\\');
     return out;
+}
+
+unsigned long copyModuleFileName(const std::string& path, char* fileName, unsigned long size) {
+    const std::string windowsPath = toWindowsSeparators(path);
+    if (windowsPath.size() < size) {
+        std::memcpy(fileName, windowsPath.c_str(), windowsPath.size() + 1);
+        return static_cast<unsigned long>(windowsPath.size());
+    }
+    std::memcpy(fileName, windowsPath.data(), size - 1);
+    fileName[size - 1] = '\0';
+    return size;
 }
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {

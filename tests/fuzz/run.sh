@@ -8,9 +8,18 @@ seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$build/fuzz-work
 rm -rf "$work"
-mkdir -p "$work/model" "$work/settings" "$work/artifacts"
-cp "$here"/corpus/model/* "$here"/../../models/*.asc "$work/model/"
+mkdir -p "$work/settings" "$work/artifacts"
 cp "$here"/corpus/settings/* "$work/settings/"
+# The model targets start from the hand-made seeds, the small sample models
+# and the real models next to the project, each target on a copy of its own.
+# The castle reaches no reader path the small models miss, and with a seed
+# that large the drawing target gets through about a third as many runs.
+for target in read_model read_only_model; do
+  mkdir -p "$work/$target"
+  cp "$here"/corpus/model/* "$here"/../../models/{cube,steps}.asc "$work/$target/"
+  find "$here/../../../shared/models" -maxdepth 1 -iname '*.asc' \
+    -exec cp {} "$work/$target/" \; 2>/dev/null || true
+done
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
   -artifact_prefix="$work/artifacts/")
 run() {
@@ -24,5 +33,6 @@ run() {
   }
   grep -E "^stat::number_of_executed_units|^#[0-9]+ *DONE" "$work/$target.log" || true
 }
-run read_model_fuzz -dict="$here/model.dict" "$work/model"
+run read_model_fuzz -dict="$here/model.dict" "$work/read_model"
+run read_only_model_fuzz -dict="$here/model.dict" "$work/read_only_model"
 run settings_block_fuzz "$work/settings"

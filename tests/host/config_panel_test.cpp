@@ -1,6 +1,7 @@
 // The configuration panel on the Win32 stand-in: what it shows, and what each
 // control changes in the instance.
 #include "tests/host/staged_module.hpp"
+#include "tests/support/list_order.hpp"
 
 #include <fstream>
 #include <regex>
@@ -73,14 +74,20 @@ TEST_F(ConfigPanel, ANewInstancesPanel) {
     EXPECT_EQ(kwo_win32::windowStyle(panel) & WS_VISIBLE, 0u) << "created hidden";
     EXPECT_EQ(IsDlgButtonChecked(panel, kCheckBox), BST_CHECKED);
     EXPECT_EQ(modelEntries(panel), (std::vector<std::string>{"ALPHA.ASC", "MID.ASC", "ZETA.ASC"}));
-    const auto all = kwo_win32::listEntries(panel, kList);
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-    for (const std::string& entry : all) {
+    for (const std::string& entry : kwo_win32::listEntries(panel, kList)) {
         EXPECT_EQ(entry.substr(entry.size() - 4), ".ASC") << entry;
     }
     EXPECT_EQ(selection(panel), CB_ERR);
     kwo_win32::paintDialog(panel);
     EXPECT_EQ(swatchColours(panel), std::set<COLORREF>{0x0000FF00});
+    DestroyWindow(panel);
+}
+
+TEST_F(ConfigPanel, ListsNamesInTheSystemsOrder) {
+    writeSortedModelNames();
+    kwo::Effect effect = module().newEffect();
+    HWND panel = open(effect);
+    EXPECT_EQ(sortedNamesListed(kwo_win32::listEntries(panel, kList)), sortedModelNames());
     DestroyWindow(panel);
 }
 

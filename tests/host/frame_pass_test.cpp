@@ -69,6 +69,34 @@ TEST(FramePass, SwitchedOffDrawsNothingAndKeepsTheModel) {
               referencePasses(sampleModel("cube"), 80, 60, 1, 0x00FF00));
 }
 
+TEST(FramePass, PassesWithNothingToDrawIntoStillTurnTheModel) {
+    // D: a pass drawn into a frame; N: a pass without a framebuffer; E: a
+    // pass with a frame of no pixels. Every one of them turns the model a
+    // degree, so each drawn frame is the core's after all passes so far.
+    const std::string sequences[] = {
+        "ND", "NNND", "DND", "D" + std::string(20, 'N') + "D", "DDNDNNDD", "NENDEND",
+    };
+    const std::string cube = sampleModel("cube");
+    for (const std::string& sequence : sequences) {
+        SCOPED_TRACE(sequence);
+        kwo::Effect effect = effectWith("UNSEEN.ASC");
+        int passes = 0;
+        for (const char pass : sequence) {
+            ++passes;
+            if (pass == 'N') {
+                EXPECT_EQ(effect.renderFrame(nullptr, 80, 60), 0);
+            } else if (pass == 'E') {
+                Frame unused(1, 0);
+                EXPECT_EQ(effect.renderFrame(unused.data(), 0, 0), 0);
+            } else {
+                EXPECT_EQ(renderPasses(effect, 80, 60, 1),
+                          referencePasses(cube, 80, 60, passes, 0x00FF00))
+                    << "pass " << passes;
+            }
+        }
+    }
+}
+
 TEST(FramePass, FramesWithoutPixelsOrPictureDrawNothing) {
     kwo::Effect effect = effectWith("EMPTYFRAME.ASC");
     Frame guard(64, 0x55555555);

@@ -3,7 +3,11 @@
 // one model, and two loads on one instance never mix.
 #include "tests/host/staged_module.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -29,6 +33,67 @@ TEST(LoadExclusion, PassesDuringALoadDrawNothing) {
     kwo_win32::watchMessageBoxes(nullptr);
     shownBoxes();
     EXPECT_EQ(drawnDuringLoad, 0);
+}
+
+// A host restoring settings on one thread (the model is missing, so a box
+// comes up and stays until the user closes it) while the user works the panel
+// on another: the check box, the colour and a model pick take effect at once.
+TEST(LoadExclusion, ThePanelDoesNotWaitForALoadsMessageBox) {
+    constexpr int kCheckBox = 1000;
+    constexpr int kList = 1001;
+    constexpr int kSwatch = 1036;
+    writeModel("PANEL.ASC", sampleModel("cube"));
+    kwo::Effect effect = module().newEffect();
+    HWND panel = effect.openConfigPanel(module().handle(), kwo_win32::createHostWindow());
+    ASSERT_NE(panel, nullptr);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool boxOpen = false;
+    bool panelDone = false;
+    // Closed once the panel is done, or after a while if the panel hangs.
+    kwo_win32::watchMessageBoxes([&](const kwo_win32::ShownMessageBox&) {
+        std::unique_lock<std::mutex> guard(lock);
+        boxOpen = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(5), [&] { return panelDone; });
+        boxOpen = false;
+    });
+    kwo_win32::answerColorDialogs([](CHOOSECOLORA& choice) {
+        choice.rgbResult = 0x000080FF; // 0xFF8000 in the system's order
+        return TRUE;
+    });
+    std::thread settings([&] { restore(effect, settingsBlock(1, 0x00FF00, "GONE.ASC")); });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return boxOpen; });
+    }
+    kwo_win32::clickButton(panel, kSwatch);
+    kwo_win32::clickButton(panel, kCheckBox);
+    const auto entries = kwo_win32::listEntries(panel, kList);
+    const auto entry = std::find(entries.begin(), entries.end(), "PANEL.ASC");
+    ASSERT_NE(entry, entries.end());
+    kwo_win32::chooseListEntry(panel, kList, static_cast<int>(entry - entries.begin()));
+    const Block whileOpen = savedSettings(effect);
+    bool openThroughout = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        openThroughout = boxOpen;
+        panelDone = true;
+        changed.notify_all();
+    }
+    settings.join();
+    kwo_win32::watchMessageBoxes(nullptr);
+    kwo_win32::answerColorDialogs(nullptr);
+    EXPECT_TRUE(openThroughout) << "the panel waited for the other thread's box";
+    EXPECT_EQ(whileOpen, settingsBlock(0, 0x00FF8000, "PANEL.ASC"));
+    EXPECT_EQ(shownBoxes().size(), 1u);
+
+    // The model chosen during the box is drawn in the colour picked then.
+    kwo_win32::clickButton(panel, kCheckBox);
+    EXPECT_EQ(renderPasses(effect, kWidth, kHeight, 1),
+              referencePasses(sampleModel("cube"), kWidth, kHeight, 1, 0x00FF8000));
+    DestroyWindow(panel);
 }
 
 // Frames of `text` after 1, 2, ... passes from its own pose.

@@ -8,18 +8,6 @@ namespace {
 
 using namespace host_test;
 
-constexpr char kMissingText[] =
-    "This effect is using a 3D model you don't have. No object will be loaded";
-
-void expectOneWarning() {
-    const auto boxes = shownBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].owner, nullptr);
-    EXPECT_EQ(boxes[0].caption, "Warning");
-    EXPECT_EQ(boxes[0].text, kMissingText);
-    EXPECT_EQ(boxes[0].type, MB_OK);
-}
-
 std::string loadPrinting(const kwo::Effect& effect, const std::string& name) {
     testing::internal::CaptureStdout();
     restore(effect, settingsBlock(1, 0x00FF00, name));
@@ -34,7 +22,7 @@ TEST(ModelLoading, AMissingFileWarnsAndAGoodOneLoadsAfterwards) {
     renderPasses(effect, 80, 60, 3);
 
     restore(effect, settingsBlock(1, 0x00FF00, "ABSENT.ASC"));
-    expectOneWarning();
+    expectMissingModelWarning();
     EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 2)), 0);
     EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, "ABSENT.ASC"))
         << "the name stays for the next save";
@@ -103,7 +91,7 @@ TEST(ModelLoading, AFolderIsNotAModelFile) {
     std::filesystem::create_directories(moduleFolder() / "FOLDER.ASC.D");
     kwo::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "FOLDER.ASC.D"));
-    expectOneWarning();
+    expectMissingModelWarning();
 }
 
 // Names from a stored block that reach outside the model folder, or name a
@@ -130,7 +118,7 @@ TEST(ModelLoading, NamesOutsideTheFolderAreRefusedAndKept) {
         kwo::Effect effect = module().newEffect();
         const Block block = settingsBlock(1, 0x00FF00, name);
         restore(effect, block);
-        expectOneWarning();
+        expectMissingModelWarning();
         EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 1)), 0);
         EXPECT_EQ(savedSettings(effect), block) << "saved back unchanged";
     }
@@ -142,7 +130,7 @@ TEST(ModelLoading, NamesTooLongForTheModelNameAreCutAndNotLoaded) {
         SCOPED_TRACE(length);
         kwo::Effect effect = module().newEffect();
         restore(effect, settingsBlock(1, 0x00FF00, std::string(length, 'N')));
-        expectOneWarning();
+        expectMissingModelWarning();
         EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, std::string(261, 'N')));
     }
 }

@@ -157,6 +157,33 @@ TEST(ModelFolder, OnlyPlainFileNamesAreModelNames) {
     }
 }
 
+// A module that cannot tell its file has an empty folder (or, cut from a path
+// without a backslash, its first character): model names alone would be
+// paths relative to the current folder, so no path is made.
+TEST(ModelFolder, ModelPathsNeedAFolderEndingInABackslash) {
+    struct Case {
+        const char* folder;
+        const char* path; // null: no path
+    } const cases[] = {
+        {"C:\\M\\", "C:\\M\\CUBE.ASC"},
+        {"\\tmp\\m\\", "\\tmp\\m\\CUBE.ASC"},
+        {"\\", "\\CUBE.ASC"},
+        {"", nullptr},
+        {"3", nullptr},
+        {"C:\\M", nullptr},
+    };
+    for (const Case& c : cases) {
+        char out[32];
+        std::strcpy(out, "untouched");
+        EXPECT_EQ(isModelFolder(c.folder), c.path != nullptr) << '"' << c.folder << '"';
+        EXPECT_EQ(joinModelPath(out, sizeof out, c.folder, "CUBE.ASC"), c.path != nullptr)
+            << '"' << c.folder << '"';
+        EXPECT_STREQ(out, c.path != nullptr ? c.path : "untouched") << '"' << c.folder << '"';
+    }
+    char out[12];
+    EXPECT_FALSE(joinModelPath(out, sizeof out, "C:\\M\\", "CUBE.ASC")) << "does not fit";
+}
+
 TEST(ModelFolder, PathsAreJoinedOnlyWhenTheyFit) {
     char out[16];
     EXPECT_TRUE(joinPath(out, sizeof out, "C:\\M\\", "CUBE.ASC"));

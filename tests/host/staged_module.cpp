@@ -12,4 +12,14 @@ std::vector<kwo_win32::ShownMessageBox> shownBoxes() {
     return kwo_win32::takeShownMessageBoxes();
 }
 
+void expectMissingModelWarning() {
+    const auto boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_EQ(boxes[0].caption, "Warning");
+    EXPECT_EQ(boxes[0].text,
+              "This effect is using a 3D model you don't have. No object will be loaded");
+    EXPECT_EQ(boxes[0].type, MB_OK);
+}
+
 } // namespace host_test

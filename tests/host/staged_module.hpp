@@ -17,4 +17,7 @@ using namespace effect_test;
 // Message boxes shown since the last call.
 std::vector<kwo_win32::ShownMessageBox> shownBoxes();
 
+// The one box shown since the last call is the missing model's "Warning".
+void expectMissingModelWarning();
+
 } // namespace host_test

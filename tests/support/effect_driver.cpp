@@ -1,6 +1,6 @@
 #include "tests/support/effect_driver.hpp"
 
-#include "raster/viewport.hpp"
+#include "raster/render_target.hpp"
 #include "scene/scene.hpp"
 #include "tests/support/model_text.hpp"
 #include "view/frame_pass.hpp"
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace effect_test {
 
@@ -41,14 +40,6 @@ fs::path StagedModule::writeModel(const std::string& name, const std::string& te
     const fs::path path = folder_ / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
-}
-
-std::string sampleModel(const std::string& name) {
-    std::ifstream in(fs::path(ORX_SOURCE_DIR) / "models" / (name + ".asc"), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << name;
-    return text.str();
 }
 
 std::string malformedModel() {
@@ -102,15 +93,13 @@ std::vector<Frame> referenceSequence(const std::string& text, int width, int hei
                                      std::uint32_t color, std::uint32_t background) {
     Scene scene;
     scene.color = static_cast<std::int32_t>(color);
-    setViewport(scene, 320, 200);
     const ReadOutcome read = readModelText(scene, text, scene.requestedMode);
     EXPECT_EQ(read.failure, nullptr) << read.output;
-    scene.lastWidth = -1;
-    scene.lastHeight = -1;
+    RenderTarget target;
     std::vector<Frame> frames;
     for (int i = 0; i < passes; ++i) {
         Frame frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background);
-        renderScene(scene, frame.data(), width, height);
+        renderScene(scene, target, frame.data(), width, height);
         frames.push_back(std::move(frame));
     }
     return frames;

@@ -3,7 +3,8 @@
 // Shared by the module's tests on Linux and on Windows.
 #pragma once
 
-#include "tools/host/effect_client.hpp"
+#include "tests/support/model_text.hpp" // sampleModel
+#include "tools/kwo_host/effect_client.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,8 +51,6 @@ inline std::filesystem::path writeModel(const std::string& name, const std::stri
     return stagedModule().writeModel(name, text);
 }
 
-// The text of one of the project's sample models.
-std::string sampleModel(const std::string& name);
 // A model whose second vertex line breaks off: the reader refuses it.
 std::string malformedModel();
 

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 struct ReadOutcome {
@@ -46,4 +48,15 @@ inline ReadOutcome readModelText(Scene& scene, const std::string& text,
     std::fclose(file);
     std::filesystem::remove(path);
     return outcome;
+}
+
+// The text of one of the project's sample models in models/, by its name
+// without the extension.
+inline std::string sampleModel(const std::string& name) {
+    std::ifstream in(std::filesystem::path(ORX_SOURCE_DIR) / "models" / (name + ".asc"),
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << name;
+    return text.str();
 }

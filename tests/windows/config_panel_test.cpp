@@ -2,6 +2,7 @@
 // resource, inside a host's top-level window: what it shows, and what each
 // control changes in the instance. The colour dialog is the system's, worked
 // from a second thread while the panel's thread waits in it.
+#include "tests/support/list_order.hpp"
 #include "tests/windows/modal_answer.hpp"
 #include "tests/windows/staged_module.hpp"
 
@@ -225,9 +226,7 @@ TEST_F(ConfigPanel, ListsTheFoldersModelsSortedInUpperCaseWithTheCurrentOneSelec
     kwo::Effect fresh = module().newEffect();
     HWND panel = open(fresh);
     EXPECT_EQ(modelEntries(panel), (std::vector<std::string>{"ALPHA.ASC", "MID.ASC", "ZETA.ASC"}));
-    const std::vector<std::string> all = listEntries(panel);
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-    for (const std::string& entry : all) {
+    for (const std::string& entry : listEntries(panel)) {
         EXPECT_EQ(entry.substr(entry.size() - 4), ".ASC") << entry;
     }
     EXPECT_EQ(selectedEntry(panel), "(none)") << "a new instance has no model";
@@ -237,6 +236,14 @@ TEST_F(ConfigPanel, ListsTheFoldersModelsSortedInUpperCaseWithTheCurrentOneSelec
     restore(effect, settingsBlock(1, 0x00FF00, "mid.ASC"));
     panel = open(effect);
     EXPECT_EQ(selectedEntry(panel), "MID.ASC") << "found whatever its case";
+    DestroyWindow(panel);
+}
+
+TEST_F(ConfigPanel, ListsNamesInTheSystemsOrder) {
+    writeSortedModelNames();
+    kwo::Effect effect = module().newEffect();
+    HWND panel = open(effect);
+    EXPECT_EQ(sortedNamesListed(listEntries(panel)), sortedModelNames());
     DestroyWindow(panel);
 }
 

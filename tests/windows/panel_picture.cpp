@@ -5,7 +5,7 @@
 // Every window paints itself into the picture through its own drawing code
 // (WM_PRINT), children over their parent, so no display is needed: under Wine
 // the null graphics driver does.
-#include "tools/host/effect_client.hpp"
+#include "tools/kwo_host/effect_client.hpp"
 #include "tools/png_frame.hpp"
 
 #include <cstdio>

@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""kwo-host import and render --model in other formats, run as a user would.
+
+    import_cli_test.py KWO_HOST FIXTURES GOLDEN [unittest names...]
+
+The expected frames in GOLDEN are frames 1, 45 and 90 of each fixture at
+640 x 480, as kwo-host renders the imported model through the module; each
+was looked at before it was kept. After a deliberate change to the import,
+ORX_UPDATE_GOLDEN=1 writes them again: look at every one before committing.
+"""
+
+import os
+import pty
+import re
+import resource
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "kwo_host"))
+sys.path.insert(0, HERE)
+import kwo_host_test as host  # noqa: E402  the shared runner and the PNG decoder
+import make_fixtures  # noqa: E402
+
+FIXTURES = ""
+GOLDEN = ""
+# Fixture, and the name its pictures go by.
+PICTURED = [("house.obj", "house"), ("sides.ply", "sides"), ("obelisk_ascii.stl", "obelisk"),
+            ("obelisk_binary.stl", "obelisk"), ("scene.gltf", "scene")]
+FRAMES = [1, 45, 90]
+
+
+def check_counts(done):
+    """The numbers of kwo-host check's summary line."""
+    m = re.search(r"meshes (\d+), vertices (\d+), faces (\d+)", done.stdout)
+    assert m, done.stdout
+    return tuple(int(n) for n in m.groups())
+
+
+class ImportCase(host.KwoHostCase):
+    def fixture(self, name):
+        return os.path.join(FIXTURES, name)
+
+    def files_here(self):
+        return sorted(n for n in os.listdir(self.dir) if n != "tmp")
+
+
+class ImportTest(ImportCase):
+    def test_every_fixture_imports_and_reads_back(self):
+        expected = {"house.obj": (1, 10, 16), "sides.ply": (1, 29, 54),
+                    "obelisk_ascii.stl": (1, 9, 14), "obelisk_binary.stl": (1, 9, 14),
+                    "scene.gltf": (3, 18, 24)}
+        for name, counts in expected.items():
+            with self.subTest(name):
+                out = self.path(name + ".asc")
+                done = self.host_ok("import", self.fixture(name), "-o", out)
+                lines = done.stdout.splitlines()
+                self.assertTrue(lines[0].startswith(name + ": "), lines)
+                self.assertEqual(lines[-1], f"wrote {out}: {counts[0]} mesh"
+                                 f"{'es' if counts[0] > 1 else ''}, {counts[1]} vertices, "
+                                 f"{counts[2]} faces")
+                self.assertEqual(check_counts(self.host_ok("check", out)), counts)
+
+    def test_the_output_is_named_after_the_input_in_the_current_folder(self):
+        done = self.host_ok("import", self.fixture("house.obj"))
+        self.assertIn("wrote house.asc:", done.stdout)
+        self.assertEqual(self.files_here(), ["house.asc"])
+        self.assertEqual(done.stderr, "")
+
+    def test_the_up_axis_is_named_and_can_be_given(self):
+        guessed = self.host_ok("import", self.fixture("obelisk_ascii.stl"), "-o", self.path("a.asc"))
+        self.assertIn("up axis z (the habit of STL files)", guessed.stdout)
+        given = self.host_ok("import", self.fixture("obelisk_ascii.stl"), "--up", "y", "-o",
+                             self.path("b.asc"))
+        self.assertIn("up axis y (as given)", given.stdout)
+        with open(self.path("a.asc")) as a, open(self.path("b.asc")) as b:
+            self.assertNotEqual(a.read(), b.read())
+
+    def test_frames_through_the_module_match_the_expected_ones(self):
+        update = os.environ.get("ORX_UPDATE_GOLDEN") == "1"
+        for name, picture in PICTURED:
+            model = self.path(os.path.splitext(name)[0] + ".asc")
+            self.host_ok("import", self.fixture(name), "-o", model)
+            for frames in FRAMES:
+                with self.subTest(f"{name} frame {frames}"):
+                    out = self.path(f"{picture}-{frames:03}.png")
+                    self.host_ok("render", "--model", model, "--frames", str(frames), "--out", out)
+                    golden = os.path.join(GOLDEN, f"{picture}-{frames:03}.png")
+                    if update and name != "obelisk_binary.stl":
+                        shutil.copy(out, golden)
+                    _, _, want = host.decode_png(golden)
+                    _, _, got = host.decode_png(out)
+                    self.assertSamePixels(got, want, f"{name} after {frames} passes")
+
+    def test_render_takes_other_formats_in_one_step(self):
+        model = self.path("house.asc")
+        self.host_ok("import", self.fixture("house.obj"), "-o", model)
+        two_steps = self.render_raw("two.raw", "--model", model, "--frames", "45", width=640,
+                                    height=480)
+        blk = self.path("house.blk")
+        done = self.host_ok("render", "--model", self.fixture("house.obj"), "--frames", "45",
+                            "--width", "640", "--height", "480", "--raw", self.path("one.raw"),
+                            "--save-settings", blk)
+        one_step = host.read_raw(self.path("one.raw"), 640, 480)
+        self.assertSamePixels(one_step, two_steps, "house.obj rendered directly")
+        lines = done.stdout.splitlines()
+        self.assertTrue(lines[0].startswith("house.obj: 1 mesh, 16 triangles"), lines)
+        self.assertIn("Object has 16 faces", lines)
+        with open(blk, "rb") as f:
+            self.assertEqual(f.read()[8:], b"house.asc")  # the effect's name for it
+        self.assertStagingGone()
+
+    def test_render_of_a_file_the_import_refuses_writes_nothing(self):
+        bad = self.write("flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n")
+        done = self.run_host("render", "--model", bad, "--frames", "1", "--out",
+                             self.path("x.png"))
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("degenerate", done.stderr)
+        self.assertFalse(os.path.exists(self.path("x.png")))
+        self.assertStagingGone()
+
+    def test_degenerate_faces_are_dropped_and_counted(self):
+        model = self.write("some.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 0 0 1\n"
+                                       "f 1 2 3\nf 1 2 4\nf 1 3 5\nf 2 2 3\n")
+        done = self.host_ok("import", model, "-o", self.path("some.asc"))
+        self.assertIn("dropped 2 degenerate faces (no area)", done.stdout)
+        self.assertEqual(check_counts(self.host_ok("check", self.path("some.asc"))), (1, 4, 2))
+
+    def test_faces_simplifies_and_reports_before_and_after(self):
+        torus = self.path("torus.ply")
+        make_fixtures.write_torus_ply(torus, 60)  # 7 200 faces
+        done = self.host_ok("import", torus, "--faces", "1000", "-o", self.path("t.asc"))
+        m = re.search(r"simplified 7,200 faces to ([\d,]+)", done.stdout)
+        self.assertTrue(m, done.stdout)
+        after = int(m.group(1).replace(",", ""))
+        self.assertLessEqual(after, 1000)
+        self.assertGreater(after, 800)
+        self.assertEqual(check_counts(self.host_ok("check", self.path("t.asc")))[2], after)
+        kept = self.host_ok("import", torus, "-o", self.path("all.asc"))
+        self.assertNotIn("simplified", kept.stdout)
+        self.assertEqual(check_counts(self.host_ok("check", self.path("all.asc")))[2], 7200)
+
+    def test_an_existing_output_is_replaced_only_on_success(self):
+        out = self.write("model.asc", "what was there")
+        bad = self.write("flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n")
+        self.assertEqual(self.run_host("import", bad, "-o", out).returncode, 1)
+        with open(out) as f:
+            self.assertEqual(f.read(), "what was there")
+        self.host_ok("import", self.fixture("house.obj"), "-o", out)
+        self.assertEqual(check_counts(self.host_ok("check", out)), (1, 10, 16))
+        self.assertEqual(self.files_here(), ["flat.obj", "model.asc"])
+
+    def test_bad_inputs_give_a_message_status_1_and_no_file(self):
+        nan = struct.pack("<f", float("nan"))
+        triangle = struct.pack("<12fH", 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0)
+        with_nan = triangle[:12] + nan + triangle[16:]
+        with_inf = triangle[:24] + struct.pack("<f", float("inf")) + triangle[28:]
+        cases = [
+            ("cannot be read", "broken.glb", b"glTF\x02\x00\x00\x00not a glTF body",
+             'assimp cannot read it: ".+"'),
+            ("cut short", "cut.off", b"OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 1 2\n",
+             'assimp cannot read it: "Validation failed: .+"'),
+            ("a facet cut short", "cut.stl",
+             b"solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n",
+             'assimp cannot read it: "STL: .+"'),
+            ("cut-off binary PLY", "cut.ply",
+             b"ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+             b"property float y\nproperty float z\nelement face 1\n"
+             b"property list uchar int vertex_indices\nend_header\n" + b"\0" * 36 + b"\3\0\0",
+             "the PLY file is malformed: the data ends early"),
+            ("unknown extension", "model.xyz", b"1 2 3\n", 'there is no reader for ".xyz" files'),
+            ("no extension", "model", b"v 0 0 0\n", "no extension"),
+            ("only points and lines", "points.obj",
+             b"v 0 0 0\nv 1 0 0\nv 0 1 0\np 1\nl 1 2\nl 2 3\n",
+             "no triangles, only 3 points and lines"),
+            ("not a number", "nan.stl", b"binary".ljust(80, b"\0") + struct.pack("<I", 1) +
+             with_nan, "not a number or infinite"),
+            ("infinite", "inf.stl", b"binary".ljust(80, b"\0") + struct.pack("<I", 1) + with_inf,
+             "not a number or infinite"),
+            ("too far for a float", "far.obj", b"v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+             "not a number or infinite"),
+            ("every face degenerate", "flat.obj",
+             b"v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\nf 3 2 1\n", "all 2 are degenerate"),
+            ("face index out of range", "index.ply",
+             b"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+             b"property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+             b"end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n", "names vertex 7 of 3"),
+        ]
+        for what, name, data, message in cases:
+            with self.subTest(what):
+                folder = self.path(what.replace(" ", "_"))
+                os.mkdir(folder)
+                model = os.path.join(folder, name)
+                with open(model, "wb") as f:
+                    f.write(data)
+                out = os.path.join(folder, "out.asc")
+                done = self.run_host("import", model, "-o", out)
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertRegex(done.stderr, f"^kwo-host: cannot import {re.escape(model)}: .*{message}")
+                self.assertEqual(os.listdir(folder), [name], "something was written")
+        missing = self.run_host("import", self.path("nothere.obj"))
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("no such file", missing.stderr)
+        os.mkdir(self.path("folder.obj"))
+        self.assertIn("is not a file", self.run_host("import", self.path("folder.obj")).stderr)
+        same = self.run_host("import", self.fixture("house.obj"), "-o", self.fixture("house.obj"))
+        self.assertEqual(same.returncode, 1)
+        self.assertIn("is the input itself", same.stderr)
+
+    def test_a_model_too_large_for_the_effect_is_refused(self):
+        model = self.path("many.gltf")
+        make_fixtures.write_too_large(model)
+        done = self.run_host("import", model, "-o", self.path("many.asc"))
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertIn("4,063,232 triangles; the effect holds at most 4,000,000", done.stderr)
+        self.assertIn("--faces", done.stderr)
+        self.assertFalse(os.path.exists(self.path("many.asc")))
+
+    def test_bad_arguments(self):
+        for args in (["--up", "w"], ["--faces", "0"], ["--faces", "4000001"], []):
+            with self.subTest(args):
+                target = [self.fixture("house.obj")] if args else []
+                done = self.run_host("import", *target, *args)
+                self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertEqual(self.files_here(), [])
+
+
+class LargeModelTest(ImportCase):
+    """A 100 MB binary STL: it imports within a few gigabytes and shows its
+    progress on a terminal; stopped halfway, it leaves nothing behind."""
+
+    def setUp(self):
+        super().setUp()
+        self.model = self.path("torus.stl")
+        make_fixtures.write_large(self.model)
+        self.assertGreaterEqual(os.path.getsize(self.model), 100_000_000)
+
+    def run_on_terminal(self, args, interrupt_after=None):
+        """kwo-host with standard error on a pseudo-terminal: its status, output and
+        what the terminal showed."""
+        master, slave = pty.openpty()
+        env = dict(os.environ, TMPDIR=self.tmp)
+        child = subprocess.Popen([host.KWO_HOST, *args], stdout=subprocess.PIPE,
+                                 stderr=slave, cwd=self.dir, env=env, text=True)
+        os.close(slave)
+        shown = []
+
+        def drain():
+            while True:
+                try:
+                    ready, _, _ = select.select([master], [], [], 0.1)
+                    if ready:
+                        chunk = os.read(master, 65536)
+                        if not chunk:
+                            return
+                        shown.append(chunk.decode(errors="replace"))
+                    elif child.poll() is not None:
+                        return
+                except OSError:
+                    return
+
+        reader = threading.Thread(target=drain)
+        reader.start()
+        if interrupt_after is not None:
+            while child.poll() is None and interrupt_after not in "".join(shown):
+                time.sleep(0.01)
+            child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=600)
+        reader.join()
+        os.close(master)
+        return child.returncode, out, "".join(shown)
+
+    def test_imports_with_progress_and_without_running_out_of_memory(self):
+        out = self.path("torus.asc")
+        status, stdout, terminal = self.run_on_terminal(["import", self.model, "-o", out])
+        self.assertEqual(status, 0, stdout + terminal)
+        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+        self.assertLess(peak, 4 << 30, f"the import took {peak >> 20} MB at its peak")
+        for stage in ("reading [", "converting [", "writing ["):
+            self.assertIn(stage, terminal)
+        self.assertIn("] 2000000/2000000", terminal)
+        self.assertIn("wrote " + out + ": 1 mesh, 1,000,000 vertices, 2,000,000 faces", stdout)
+        self.assertEqual(check_counts(self.host_ok("check", out)), (1, 1_000_000, 2_000_000))
+
+    def test_stopped_halfway_it_leaves_nothing(self):
+        status, _, terminal = self.run_on_terminal(
+            ["import", self.model, "-o", self.path("torus.asc")], interrupt_after="writing [")
+        self.assertEqual(status, 130, terminal)
+        self.assertIn("interrupted", terminal)
+        self.assertEqual(self.files_here(), ["torus.stl"])
+
+
+def main():
+    global FIXTURES, GOLDEN
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    host.KWO_HOST = os.path.abspath(sys.argv[1])
+    FIXTURES = os.path.abspath(sys.argv[2])
+    GOLDEN = os.path.abspath(sys.argv[3])
+    unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

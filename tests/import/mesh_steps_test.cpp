@@ -1,0 +1,309 @@
+// The import's steps one by one: joining vertices, turning meshes right side
+// out, simplifying, the circle the turning axis goes through, the fit's scale
+// and the file that replaces another only when whole.
+#include "enclosing_circle.hpp"
+#include "frame_fit.hpp"
+#include "mesh_orientation.hpp"
+#include "mesh_simplification.hpp"
+#include "read_back.hpp"
+#include "replacing_file.hpp"
+#include "up_axis.hpp"
+#include "vertex_weld.hpp"
+
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <random>
+
+namespace import_test {
+namespace {
+
+using kwo_import::ImportedMesh;
+using kwo_import::ImportedModel;
+
+// A closed box of 12 triangles, wound counter-clockwise outside.
+ImportedMesh box(float sx = 1, float sy = 1, float sz = 1) {
+    ImportedMesh mesh;
+    for (int i = 0; i < 8; ++i) {
+        mesh.positions.insert(mesh.positions.end(),
+                              {i & 4 ? sx : -sx, i & 2 ? sy : -sy, i & 1 ? sz : -sz});
+    }
+    const std::uint32_t quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& q : quads) {
+        mesh.corners.insert(mesh.corners.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    }
+    return mesh;
+}
+
+// A torus of n x n quads about the third axis: a closed surface with an outline.
+ImportedMesh torus(int n) {
+    ImportedMesh mesh;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double a = 2 * std::numbers::pi * i / n;
+            const double b = 2 * std::numbers::pi * j / n;
+            const double r = 1.0 + 0.4 * std::cos(b);
+            mesh.positions.insert(mesh.positions.end(), {static_cast<float>(r * std::cos(a)),
+                                                         static_cast<float>(r * std::sin(a)),
+                                                         static_cast<float>(0.4 * std::sin(b))});
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const auto at = [n](int ii, int jj) {
+                return static_cast<std::uint32_t>((ii % n) * n + jj % n);
+            };
+            mesh.corners.insert(mesh.corners.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1),
+                                                     at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    }
+    return mesh;
+}
+
+std::array<float, 6> boundsOf(const ImportedMesh& mesh) {
+    std::array<float, 6> b{INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        b[i % 3] = std::min(b[i % 3], mesh.positions[i]);
+        b[3 + i % 3] = std::max(b[3 + i % 3], mesh.positions[i]);
+    }
+    return b;
+}
+
+TEST(VertexWeld, JoinsEqualPositionsOnlyAndKeepsFirstSeenOrder) {
+    kwo_import::VertexWeld weld(1); // grows many times on the way
+    EXPECT_EQ(weld.indexOf(1, 2, 3), 0u);
+    EXPECT_EQ(weld.indexOf(0.0f, -0.0f, 0.0f), 1u);
+    EXPECT_EQ(weld.indexOf(-0.0f, 0.0f, -0.0f), 1u); // zero and minus zero are one place
+    EXPECT_EQ(weld.indexOf(1, 2, std::nextafter(3.0f, 4.0f)), 2u);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(weld.indexOf(static_cast<float>(i), 5, 5), static_cast<std::uint32_t>(3 + i));
+    }
+    EXPECT_EQ(weld.indexOf(1, 2, 3), 0u);
+    EXPECT_EQ(weld.indexOf(999, 5, 5), 1002u);
+    EXPECT_EQ(weld.size(), 1003u);
+    const std::vector<float> positions = weld.takePositions();
+    EXPECT_EQ(std::signbit(positions[3]) || std::signbit(positions[4]), false);
+}
+
+TEST(VertexWeld, BatchesGiveTheIndicesOneByOneGives) {
+    // A new position, then one met long before, in turn, to a count that
+    // ends inside a batch: both welds start tiny, and the table grows between
+    // the first meeting of a position and the next.
+    std::vector<float> xyz;
+    auto offer = [&xyz](int k) {
+        xyz.insert(xyz.end(), {static_cast<float>(k % 13), static_cast<float>(k / 13), -0.0f});
+    };
+    for (int k = 0; k < 1500; ++k) {
+        offer(k);
+        offer(k / 2);
+    }
+    offer(1500);
+    const std::size_t count = xyz.size() / 3;
+    kwo_import::VertexWeld batched(1);
+    std::vector<std::uint32_t> indices(count);
+    batched.indicesOf(xyz.data(), count, indices.data());
+    kwo_import::VertexWeld single(1);
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(indices[i], single.indexOf(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2])) << i;
+    }
+    EXPECT_EQ(batched.size(), single.size());
+    EXPECT_EQ(batched.takePositions(), single.takePositions());
+}
+
+TEST(UpAxis, GuessedFromTheFileOrItsFormat) {
+    const struct {
+        const char* extension;
+        int recorded;     // -1: no record
+        int recordedSign; // 0: no sign recorded
+        const char* axis;
+    } cases[] = {
+        {".stl", -1, 0, "z"}, {".obj", -1, 0, "y"}, {".gltf", -1, 0, "y"},
+        {".3ds", -1, 0, "y"}, {".fbx", 2, 1, "z"},  {".fbx", 2, -1, "-z"},
+        {".fbx", 0, 0, "x"},  {".fbx", 7, 0, "y"}, // no such axis: the habit again
+    };
+    for (const auto& c : cases) {
+        aiScene scene;
+        if (c.recorded >= 0) {
+            scene.mMetaData = aiMetadata::Alloc(c.recordedSign != 0 ? 2 : 1);
+            scene.mMetaData->Set(0, "UpAxis", std::int32_t{c.recorded});
+            if (c.recordedSign != 0) {
+                scene.mMetaData->Set(1, "UpAxisSign", std::int32_t{c.recordedSign});
+            }
+        }
+        EXPECT_EQ(kwo_import::axisName(kwo_import::guessUpAxis(scene, c.extension)), c.axis)
+            << c.extension << " recording " << c.recorded;
+    }
+}
+
+TEST(UpAxis, TurnsTheUpAxisToTheThirdWithoutMirroring) {
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int sign : {1, -1}) {
+            const kwo_import::Rotation r = kwo_import::toFileFrame({axis, sign, ""});
+            const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                               r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                               r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+            EXPECT_EQ(det, 1.0) << axis << " " << sign;
+            EXPECT_EQ(r[2][axis], sign) << "the up axis is not the third coordinate";
+        }
+    }
+}
+
+TEST(MeshOrientation, TurnsClosedInsideOutMeshesOnly) {
+    ImportedMesh outward = box();
+    EXPECT_TRUE(kwo_import::isClosed(outward));
+    EXPECT_GT(kwo_import::signedVolume(outward), 7.99);
+    EXPECT_FALSE(kwo_import::turnRightSideOut(outward));
+
+    ImportedMesh inward = box();
+    kwo_import::reverseWinding(inward);
+    EXPECT_LT(kwo_import::signedVolume(inward), -7.99);
+    EXPECT_TRUE(kwo_import::turnRightSideOut(inward));
+    EXPECT_EQ(inward.corners, box().corners);
+
+    // Without one face the box has no inside: it is left as it is.
+    ImportedMesh open = box();
+    kwo_import::reverseWinding(open);
+    open.corners.resize(open.corners.size() - 3);
+    const std::vector<std::uint32_t> before = open.corners;
+    EXPECT_FALSE(kwo_import::isClosed(open));
+    EXPECT_FALSE(kwo_import::turnRightSideOut(open));
+    EXPECT_EQ(open.corners, before);
+
+    // Two faces along one edge the same way: not a consistent surface.
+    ImportedMesh clashing = box();
+    std::swap(clashing.corners[1], clashing.corners[2]);
+    EXPECT_FALSE(kwo_import::isClosed(clashing));
+}
+
+TEST(MeshSimplification, LeavesAtMostTheFacesAskedForAndKeepsTheOutline) {
+    const ImportedMesh fine = torus(80); // 12 800 faces
+    for (const std::size_t faces : {5000u, 1000u, 100u}) {
+        ImportedMesh mesh = fine;
+        kwo_import::simplifyMesh(mesh, faces);
+        EXPECT_LE(mesh.faceCount(), faces);
+        EXPECT_GE(mesh.faceCount(), faces * 8 / 10) << "far fewer faces than asked for";
+        for (const std::uint32_t corner : mesh.corners) {
+            ASSERT_LT(corner, mesh.vertexCount());
+        }
+        std::vector<bool> named(mesh.vertexCount(), false);
+        for (const std::uint32_t corner : mesh.corners) {
+            named[corner] = true;
+        }
+        EXPECT_TRUE(std::all_of(named.begin(), named.end(), [](bool b) { return b; }))
+            << "vertices no face names are left";
+        const auto was = boundsOf(fine);
+        const auto now = boundsOf(mesh);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_NEAR(now[k], was[k], 0.05 * (was[k % 3 + 3] - was[k % 3])) << faces;
+        }
+    }
+}
+
+TEST(MeshSimplification, SharesTheFacesOutAmongTheMeshes) {
+    ImportedModel model;
+    model.meshes = {torus(40), torus(20), box()}; // 3 200, 800 and 12 faces
+    ImportedModel halved = model;
+    kwo_import::simplifyModel(halved, 2000);
+    EXPECT_LE(halved.faceCount(), 2000);
+    ASSERT_EQ(halved.meshes.size(), 3u);
+    EXPECT_LE(halved.meshes[0].faceCount(), 1600u);
+    EXPECT_LE(halved.meshes[1].faceCount(), 400u);
+    EXPECT_LE(halved.meshes[2].faceCount(), 6u);
+
+    ImportedModel one = model;
+    kwo_import::simplifyModel(one, 1);
+    EXPECT_LE(one.faceCount(), 1);
+
+    ImportedModel all = model;
+    kwo_import::simplifyModel(all, 100000);
+    EXPECT_EQ(all.faceCount(), model.faceCount());
+}
+
+TEST(EnclosingCircle, IsTheSmallestAroundThePoints) {
+    std::mt19937 pick(7);
+    std::uniform_real_distribution<double> coordinate(-5.0, 5.0);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<kwo_import::PlanePoint> points(2 + round);
+        for (auto& p : points) {
+            p = {coordinate(pick), coordinate(pick) * 0.3};
+        }
+        const kwo_import::Circle c = kwo_import::smallestEnclosingCircle(points);
+        for (const auto& p : points) {
+            EXPECT_LE(std::hypot(p.x - c.x, p.y - c.y), c.radius * (1 + 1e-9) + 1e-12);
+        }
+        // No circle through two or three of the points that holds them all is smaller.
+        auto holdsAll = [&](double x, double y, double r) {
+            return std::all_of(points.begin(), points.end(), [&](const auto& p) {
+                return std::hypot(p.x - x, p.y - y) <= r * (1 + 1e-9) + 1e-12;
+            });
+        };
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            for (std::size_t j = i + 1; j < points.size(); ++j) {
+                const double x = (points[i].x + points[j].x) / 2;
+                const double y = (points[i].y + points[j].y) / 2;
+                const double r = std::hypot(points[i].x - x, points[i].y - y);
+                if (holdsAll(x, y, r)) {
+                    EXPECT_LE(c.radius, r * (1 + 1e-9));
+                }
+            }
+        }
+    }
+    const kwo_import::Circle line = kwo_import::smallestEnclosingCircle({{0, 0}, {1, 0}, {3, 0}});
+    EXPECT_DOUBLE_EQ(line.x, 1.5);
+    EXPECT_DOUBLE_EQ(line.radius, 1.5);
+}
+
+TEST(FrameFit, ScalesTheBindingVertexToTheFramesEdge) {
+    // A box 2 wide, 2 deep, 6 tall about the up axis: its top corners bind, nearest the eye.
+    ImportedModel model;
+    model.meshes = {box(1, 1, 3)};
+    for (float& p : model.meshes[0].positions) {
+        p += 10.0f; // off the origin: the fit moves it there
+    }
+    const kwo_import::Fit fit = kwo_import::fitFor(model);
+    EXPECT_NEAR(fit.center[0], 10.0, 1e-9);
+    EXPECT_NEAR(fit.center[1], 10.0, 1e-9);
+    EXPECT_NEAR(fit.center[2], 10.0, 1e-9);
+    const double r = std::sqrt(2.0) * fit.scale;
+    const double y = 3.0 * fit.scale;
+    // 480 rows: 239 above the middle, less the 2-pixel margin.
+    EXPECT_NEAR(256.0 * y / (1024.0 - r), 237.0, 1e-9);
+    // A flat plate binds sideways instead: where its corner grazes the line of sight.
+    ImportedModel plate;
+    plate.meshes = {box(3, 3, 0.01f)};
+    const kwo_import::Fit wide = kwo_import::fitFor(plate);
+    const double reach = std::sqrt(18.0) * wide.scale;
+    EXPECT_NEAR(256.0 * reach / std::sqrt(1024.0 * 1024.0 - reach * reach), 317.0, 1e-9);
+}
+
+TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
+    const TempFolder folder;
+    const fs::path target = folder / "model.asc";
+    std::ofstream(target) << "old";
+    {
+        kwo_import::ReplacingFile file(target);
+        std::fputs("half", file.get());
+        EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
+    } // dropped without commit
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    {
+        kwo_import::ReplacingFile file(target);
+        std::fputs("new", file.get());
+        file.commit();
+    }
+    std::ifstream replaced(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    EXPECT_THROW(kwo_import::ReplacingFile(folder / "no such folder" / "model.asc"),
+                 kwo_import::ImportFailure);
+}
+
+} // namespace
+} // namespace import_test

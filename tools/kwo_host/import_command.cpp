@@ -1,0 +1,211 @@
+#include "import_command.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include <CLI/CLI.hpp>
+
+#include <stdexcept>
+
+#if defined(KWO_HOST_IMPORT)
+#include "count_text.hpp"
+#include "model_import.hpp"
+#include "progress_bar.hpp"
+#include "source_scene.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+#endif
+
+namespace kwo_host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string loweredExtension(const fs::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+} // namespace
+
+const char* const kImportMissing = "the model import is not available in this kwo-host (it is "
+                                   "built without assimp and meshoptimizer)";
+
+#if defined(KWO_HOST_IMPORT)
+
+bool isForeignModel(const fs::path& file) {
+    return loweredExtension(file) != ".asc" && kwo_import::canImport(file);
+}
+
+namespace {
+
+// One progress bar per stage, on standard error when it is a terminal.
+class BarProgress : public kwo_import::ImportProgress {
+  public:
+    explicit BarProgress(const volatile std::sig_atomic_t& stop) : stop_(stop) {}
+    void begin(const char* stage, long total) override {
+        bar_.reset(); // ends the last stage's line first
+        bar_ = std::make_unique<ProgressBar>(stage, total);
+    }
+    void advance(long done) override {
+        if (bar_) {
+            bar_->update(done);
+        }
+    }
+    bool stopRequested() override { return stop_ != 0; }
+
+  private:
+    const volatile std::sig_atomic_t& stop_;
+    std::unique_ptr<ProgressBar> bar_;
+};
+
+using kwo_import::counted;
+using kwo_import::grouped;
+
+std::vector<std::string> describe(const std::string& input, const kwo_import::ImportReport& r) {
+    std::vector<std::string> lines;
+    lines.push_back(input + ": " +
+                    counted(static_cast<long long>(r.sourceMeshes), "mesh", "meshes") + ", " +
+                    counted(r.sourceTriangles, "triangle", "triangles") + "; up axis " +
+                    kwo_import::axisName(r.up) + " (" + r.up.why + ")");
+    if (r.pointsAndLines > 0) {
+        lines.push_back("dropped " +
+                        counted(r.pointsAndLines, "point or line", "points and lines"));
+    }
+    if (r.zeroArea > 0) {
+        lines.push_back("dropped " + counted(r.zeroArea, "degenerate face", "degenerate faces") +
+                        " (no area)");
+    }
+    if (r.insideOut > 0) {
+        lines.push_back("turned " + counted(r.insideOut, "inside-out mesh", "inside-out meshes") +
+                        " right side out");
+    }
+    if (r.merged) {
+        lines.push_back("merged " +
+                        counted(static_cast<long long>(r.sourceMeshes), "mesh", "meshes") +
+                        " into one mesh block");
+    }
+    if (r.simplified) {
+        lines.push_back("simplified " + grouped(r.facesBeforeSimplifying) + " faces to " +
+                        grouped(r.faces));
+    }
+    if (r.scale) {
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%.6g", *r.scale);
+        lines.push_back(std::string("fitted to a 640x480 frame, scaled by ") + scale);
+    }
+    return lines;
+}
+
+void printDescription(const fs::path& input, const kwo_import::ImportReport& report) {
+    for (const std::string& line : describe(input.filename().string(), report)) {
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+void requireDistinctFiles(const fs::path& input, const fs::path& output) {
+    std::error_code error;
+    if (fs::equivalent(input, output, error)) {
+        throw kwo_import::ImportFailure("the output " + output.string() +
+                                        " is the input itself; name another file with -o");
+    }
+}
+
+kwo_import::ImportOptions optionsOf(const ImportCommand& command) {
+    kwo_import::ImportOptions options;
+    options.fit = !command.noFit;
+    if (command.faces > 0) {
+        options.faces = command.faces;
+    }
+    if (!command.up.empty()) {
+        options.up = kwo_import::upAxisNamed(command.up);
+    }
+    return options;
+}
+
+} // namespace
+
+CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
+    CLI::App* cmd = app.add_subcommand(
+        "import", "Make a model file the effect reads from OBJ, STL, PLY, glTF/GLB, Collada, "
+                  "3DS, FBX, OFF or any other format assimp reads");
+    cmd->add_option("input", command.input, "Model file to import")->required();
+    cmd->add_option("-o,--output", command.output,
+                    "Model file to write (default: the input's name with .asc, in the current "
+                    "folder)");
+    cmd->add_option("--faces", command.faces,
+                    "Simplify to at most N faces (default: keep every face)")
+        ->check(CLI::Range(1LL, kwo_import::kMostFaces));
+    cmd->add_flag("--no-fit", command.noFit,
+                  "Keep the model's own size and place instead of fitting it to a 640x480 frame");
+    cmd->add_option("--up", command.up,
+                    "The model's up axis, when the guess from its format is wrong")
+        ->check(CLI::IsMember({"x", "y", "z"}));
+    return cmd;
+}
+
+int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& stop) {
+    const fs::path input = command.input;
+    const fs::path output = command.output.empty() ? fs::path(input.stem().string() + ".asc")
+                                                   : fs::path(command.output);
+    requireDistinctFiles(input, output);
+    kwo_import::ImportReport report;
+    {
+        BarProgress progress(stop);
+        report = kwo_import::importModel(input, output, optionsOf(command), progress);
+    }
+    printDescription(input, report);
+    std::printf("wrote %s: %s, %s, %s\n", output.string().c_str(),
+                counted(report.meshes, "mesh", "meshes").c_str(),
+                counted(report.vertices, "vertex", "vertices").c_str(),
+                counted(report.faces, "face", "faces").c_str());
+    if (loweredExtension(output) != ".asc") {
+        std::fprintf(stderr, "kwo-host: note: the effect's panel lists only .asc files\n");
+    }
+    return 0;
+}
+
+fs::path importInto(const fs::path& model, const fs::path& folder,
+                    const volatile std::sig_atomic_t& stop) {
+    const fs::path output = folder / (model.stem().string() + ".asc");
+    kwo_import::ImportReport report;
+    {
+        BarProgress progress(stop);
+        report = kwo_import::importModel(model, output, {}, progress);
+    }
+    printDescription(model, report);
+    return output;
+}
+
+#else
+
+CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
+    CLI::App* cmd = app.add_subcommand("import", "Not available: this kwo-host is built without "
+                                                 "the model import");
+    cmd->add_option("input", command.input, "Model file to import");
+    cmd->allow_extras();
+    return cmd;
+}
+
+int runImport(const ImportCommand&, const volatile std::sig_atomic_t&) {
+    throw std::runtime_error(std::string("cannot import: ") + kImportMissing);
+}
+
+bool isForeignModel(const fs::path& file) {
+    static constexpr std::array<const char*, 12> kCommon = {".obj", ".stl",   ".ply", ".gltf",
+                                                            ".glb", ".dae",   ".3ds", ".fbx",
+                                                            ".off", ".blend", ".3mf", ".x"};
+    const std::string extension = loweredExtension(file);
+    return std::find(kCommon.begin(), kCommon.end(), extension) != kCommon.end();
+}
+
+#endif
+
+} // namespace kwo_host

@@ -1,0 +1,20 @@
+// What a long import tells the one who waits for it, and how it learns that
+// it should stop.
+#pragma once
+
+namespace kwo_import {
+
+class ImportProgress {
+  public:
+    virtual ~ImportProgress() = default;
+    // A stage of `total` steps begins; the last one ends.
+    virtual void begin(const char* /*stage*/, long /*total*/) {}
+    virtual void advance(long /*done*/) {}
+    // True when the import should give up, as soon as it can.
+    virtual bool stopRequested() { return false; }
+};
+
+// Raised when stopRequested() said so; nothing has been written.
+struct ImportStopped {};
+
+} // namespace kwo_import

@@ -1,0 +1,82 @@
+#include "mesh_simplification.hpp"
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace kwo_import {
+
+namespace {
+
+// Edge collapses may go as far as they must: the face count is the limit.
+constexpr float kAnyError = 1.0f;
+
+std::size_t collapsed(const ImportedMesh& mesh, std::vector<std::uint32_t>& out,
+                      std::size_t targetCorners) {
+    return meshopt_simplify(out.data(), mesh.corners.data(), mesh.corners.size(),
+                            mesh.positions.data(), mesh.vertexCount(), 3 * sizeof(float),
+                            targetCorners, kAnyError, 0, nullptr);
+}
+
+std::size_t clustered(const ImportedMesh& mesh, std::vector<std::uint32_t>& out,
+                      std::size_t targetCorners) {
+    return meshopt_simplifySloppy(out.data(), mesh.corners.data(), mesh.corners.size(),
+                                  mesh.positions.data(), mesh.vertexCount(), 3 * sizeof(float),
+                                  targetCorners, kAnyError, nullptr);
+}
+
+// Largest remainders: each mesh its whole share, the faces left over to
+// those whose shares came closest to another face.
+std::vector<std::size_t> sharesOf(const ImportedModel& model, long long faces) {
+    const auto total = static_cast<long double>(model.faceCount());
+    std::vector<std::size_t> shares;
+    std::vector<std::pair<long double, std::size_t>> remainders;
+    long long left = faces;
+    for (std::size_t m = 0; m < model.meshes.size(); ++m) {
+        const long double exact = static_cast<long double>(faces) *
+                                  static_cast<long double>(model.meshes[m].faceCount()) / total;
+        const auto whole = static_cast<std::size_t>(exact);
+        shares.push_back(whole);
+        remainders.emplace_back(exact - static_cast<long double>(whole), m);
+        left -= static_cast<long long>(whole);
+    }
+    std::sort(remainders.begin(), remainders.end(), std::greater<>());
+    for (std::size_t i = 0; i < remainders.size() && left > 0; ++i, --left) {
+        ++shares[remainders[i].second];
+    }
+    return shares;
+}
+
+} // namespace
+
+void simplifyMesh(ImportedMesh& mesh, std::size_t faces) {
+    if (mesh.faceCount() <= faces) {
+        return;
+    }
+    const std::size_t wanted = 3 * faces;
+    std::vector<std::uint32_t> out(mesh.corners.size());
+    std::size_t corners = collapsed(mesh, out, wanted);
+    // Collapses stop where they would tear the surface; clustering the
+    // vertices on a grid gets lower, aiming lower until it is low enough.
+    for (std::size_t target = wanted; corners > wanted && target >= 3; target = target * 3 / 4) {
+        corners = clustered(mesh, out, target);
+    }
+    out.resize(std::min(corners, wanted));
+    mesh.corners = std::move(out);
+    dropUnusedVertices(mesh);
+}
+
+void simplifyModel(ImportedModel& model, long long faces) {
+    if (model.faceCount() <= faces) {
+        return;
+    }
+    const std::vector<std::size_t> shares = sharesOf(model, faces);
+    for (std::size_t m = 0; m < model.meshes.size(); ++m) {
+        simplifyMesh(model.meshes[m], shares[m]);
+    }
+    dropEmptyMeshes(model);
+}
+
+} // namespace kwo_import

@@ -1,0 +1,16 @@
+// Fewer faces for a model too fine for the effect, with meshoptimizer: edge
+// collapses that keep the surface, and so its outline, as close as they can.
+#pragma once
+
+#include "imported_model.hpp"
+
+namespace kwo_import {
+
+// Leaves at most `faces` faces in the whole model. Each mesh gets its share
+// in proportion to its faces; a mesh left without a face is dropped.
+void simplifyModel(ImportedModel& model, long long faces);
+
+// Leaves at most `faces` faces in the mesh; the vertices no face names go.
+void simplifyMesh(ImportedMesh& mesh, std::size_t faces);
+
+} // namespace kwo_import

@@ -1,0 +1,69 @@
+// kwo-host import: any model file assimp reads, made into a model file the
+// effect reads. The steps, in order: read; place every mesh where its nodes
+// put it, in the file's frame with the up axis third; join vertices; turn
+// inside-out closed meshes right side out; drop faces without area; merge the
+// meshes when there are very many; simplify when asked; fit the model to the
+// frame; write it, under a temporary name first.
+#pragma once
+
+#include "import_progress.hpp"
+#include "imported_model.hpp"
+#include "up_axis.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct aiScene;
+
+namespace kwo_import {
+
+// What the effect holds. Its records take about 300 bytes for each face with
+// its share of vertices in the 32-bit module, so four million faces are over a
+// gigabyte of the host's two.
+inline constexpr long long kMostFaces = 4'000'000;
+inline constexpr long long kMostVertices = 4'000'000;
+// A scene of more meshes goes into one mesh block.
+inline constexpr std::size_t kMostMeshBlocks = 64;
+// Larger sources are refused before they are unpacked, --faces or not.
+inline constexpr long long kMostSourceTriangles = 64'000'000;
+
+struct ImportOptions {
+    std::optional<UpAxis> up; // guessed from the format when not given
+    bool fit = true;
+    std::optional<long long> faces; // simplify to at most this many
+};
+
+struct ImportReport {
+    UpAxis up;
+    std::size_t sourceMeshes = 0; // meshes as the nodes place them
+    long long sourceTriangles = 0;
+    long long pointsAndLines = 0; // dropped
+    long long zeroArea = 0;       // degenerate faces, dropped
+    long long insideOut = 0;      // meshes turned right side out
+    bool merged = false;
+    long long facesBeforeSimplifying = 0;
+    bool simplified = false;
+    std::optional<double> scale; // when fitted
+    long long meshes = 0;
+    long long vertices = 0;
+    long long faces = 0;
+};
+
+// The steps between reading and writing, on a scene already read; `name`
+// names the mesh block when meshes are merged. Throws ImportFailure.
+ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
+                           const std::string& name, const ImportOptions& options,
+                           ImportReport& report, ImportProgress& progress);
+
+// Writes the model file; an existing `output` is replaced only when the new
+// one is whole. Throws ImportFailure.
+void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
+                    ImportProgress& progress);
+
+// All of it. Throws ImportFailure ("cannot import INPUT: why"), or
+// ImportStopped; nothing is written then.
+ImportReport importModel(const std::filesystem::path& input, const std::filesystem::path& output,
+                         const ImportOptions& options, ImportProgress& progress);
+
+} // namespace kwo_import

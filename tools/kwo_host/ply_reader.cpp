@@ -1,0 +1,369 @@
+#include "ply_reader.hpp"
+
+#include "imported_model.hpp"
+
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kwo_import {
+
+namespace {
+
+enum class Encoding { ascii, little, big };
+
+enum class Type { none, i8, u8, i16, u16, i32, u32, f32, f64 };
+
+struct Property {
+    std::string name;
+    Type type = Type::none;
+    Type countType = Type::none; // none unless a list
+    bool isList() const { return countType != Type::none; }
+};
+
+struct Element {
+    std::string name;
+    std::uint64_t count = 0;
+    std::vector<Property> properties;
+};
+
+struct Header {
+    Encoding encoding = Encoding::ascii;
+    std::vector<Element> elements;
+    std::size_t dataStart = 0;
+};
+
+Type typeNamed(const std::string& name) {
+    static const std::pair<const char*, Type> kNames[] = {
+        {"char", Type::i8},    {"int8", Type::i8},     {"uchar", Type::u8},
+        {"uint8", Type::u8},   {"short", Type::i16},   {"int16", Type::i16},
+        {"ushort", Type::u16}, {"uint16", Type::u16},  {"int", Type::i32},
+        {"int32", Type::i32},  {"uint", Type::u32},    {"uint32", Type::u32},
+        {"float", Type::f32},  {"float32", Type::f32}, {"double", Type::f64},
+        {"float64", Type::f64}};
+    for (const auto& [text, type] : kNames) {
+        if (name == text) {
+            return type;
+        }
+    }
+    return Type::none;
+}
+
+std::size_t sizeOf(Type type) {
+    switch (type) {
+    case Type::i8:
+    case Type::u8:
+        return 1;
+    case Type::i16:
+    case Type::u16:
+        return 2;
+    case Type::i32:
+    case Type::u32:
+    case Type::f32:
+        return 4;
+    case Type::f64:
+        return 8;
+    case Type::none:
+        break;
+    }
+    return 0;
+}
+
+[[noreturn]] void malformed(const std::string& what) {
+    throw ImportFailure("the PLY file is malformed: " + what);
+}
+
+void addHeaderLine(Header& header, const std::string& line) {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "format") {
+        std::string kind;
+        words >> kind;
+        header.encoding = kind == "binary_little_endian" ? Encoding::little
+                          : kind == "binary_big_endian"  ? Encoding::big
+                                                         : Encoding::ascii;
+    } else if (keyword == "element") {
+        Element element;
+        words >> element.name >> element.count;
+        header.elements.push_back(element);
+    } else if (keyword == "property") {
+        if (header.elements.empty()) {
+            malformed("a property before any element");
+        }
+        Property property;
+        std::string type;
+        std::string countType;
+        words >> type;
+        if (type == "list") {
+            words >> countType >> type;
+            property.countType = typeNamed(countType);
+        }
+        words >> property.name;
+        property.type = typeNamed(type);
+        if (property.type == Type::none || (!countType.empty() && !property.isList())) {
+            malformed("unknown property type in \"" + line + "\"");
+        }
+        header.elements.back().properties.push_back(property);
+    }
+}
+
+Header parseHeader(const std::string& bytes) {
+    Header header;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) {
+            malformed("the header has no end_header");
+        }
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        at = end + 1;
+        if (line == "end_header") {
+            header.dataStart = at;
+            return header;
+        }
+        addHeaderLine(header, line);
+    }
+}
+
+// The values of the data section, one at a time in file order.
+class Values {
+  public:
+    Values(const std::string& bytes, std::size_t at, Encoding encoding)
+        : bytes_(bytes), at_(at), encoding_(encoding) {}
+
+    double next(Type type) { return encoding_ == Encoding::ascii ? nextText() : nextBinary(type); }
+
+  private:
+    double nextText() {
+        const char* start = bytes_.c_str() + at_;
+        char* end = nullptr;
+        const double value = std::strtod(start, &end);
+        if (end == start) {
+            malformed("the data ends early or holds a word that is no number");
+        }
+        at_ += static_cast<std::size_t>(end - start);
+        return value;
+    }
+
+    double nextBinary(Type type) {
+        const std::size_t size = sizeOf(type);
+        if (at_ + size > bytes_.size()) {
+            malformed("the data ends early");
+        }
+        unsigned char raw[8];
+        std::memcpy(raw, bytes_.data() + at_, size);
+        at_ += size;
+        if ((encoding_ == Encoding::big) == (std::endian::native == std::endian::little)) {
+            std::reverse(raw, raw + size);
+        }
+        return decode(raw, type);
+    }
+
+    template <class T>
+    static double as(const unsigned char* raw) {
+        T value;
+        std::memcpy(&value, raw, sizeof value);
+        return static_cast<double>(value);
+    }
+
+    static double decode(const unsigned char* raw, Type type) {
+        switch (type) {
+        case Type::i8:
+            return as<std::int8_t>(raw);
+        case Type::u8:
+            return as<std::uint8_t>(raw);
+        case Type::i16:
+            return as<std::int16_t>(raw);
+        case Type::u16:
+            return as<std::uint16_t>(raw);
+        case Type::i32:
+            return as<std::int32_t>(raw);
+        case Type::u32:
+            return as<std::uint32_t>(raw);
+        case Type::f32:
+            return as<float>(raw);
+        case Type::f64:
+        case Type::none:
+            break;
+        }
+        return as<double>(raw);
+    }
+
+    const std::string& bytes_;
+    std::size_t at_;
+    Encoding encoding_;
+};
+
+// What the import keeps of the file.
+struct PlySurface {
+    std::vector<aiVector3D> vertices;
+    std::vector<std::uint32_t> corners;
+};
+
+class SurfaceReader {
+  public:
+    explicit SurfaceReader(PlySurface& surface) : surface_(surface) {}
+
+    void vertex(const Element& element, Values& values) {
+        aiVector3D p;
+        for (const Property& property : element.properties) {
+            const double value = readScalarOrSkipList(property, values);
+            if (!property.isList()) {
+                if (property.name == "x")
+                    p.x = static_cast<ai_real>(value);
+                if (property.name == "y")
+                    p.y = static_cast<ai_real>(value);
+                if (property.name == "z")
+                    p.z = static_cast<ai_real>(value);
+            }
+        }
+        surface_.vertices.push_back(p);
+    }
+
+    void polygonsOrStrips(const Element& element, Values& values, bool strips) {
+        for (const Property& property : element.properties) {
+            const bool indices = property.isList() && (property.name == "vertex_indices" ||
+                                                       property.name == "vertex_index");
+            if (!indices) {
+                readScalarOrSkipList(property, values);
+                continue;
+            }
+            list_.clear();
+            const auto count = static_cast<long long>(values.next(property.countType));
+            for (long long i = 0; i < count; ++i) {
+                list_.push_back(static_cast<long long>(values.next(property.type)));
+            }
+            strips ? addStrips() : addPolygon();
+        }
+    }
+
+    static double readScalarOrSkipList(const Property& property, Values& values) {
+        if (!property.isList()) {
+            return values.next(property.type);
+        }
+        const auto count = static_cast<long long>(values.next(property.countType));
+        for (long long i = 0; i < count; ++i) {
+            values.next(property.type);
+        }
+        return 0.0;
+    }
+
+  private:
+    void addTriangle(long long a, long long b, long long c) {
+        if (a == b || b == c || a == c) {
+            return; // a join between strips, not a face
+        }
+        surface_.corners.insert(surface_.corners.end(), {index(a), index(b), index(c)});
+    }
+
+    std::uint32_t index(long long i) const {
+        if (i < 0 || static_cast<std::size_t>(i) >= surface_.vertices.size()) {
+            malformed("a face names vertex " + std::to_string(i) + " of " +
+                      std::to_string(surface_.vertices.size()));
+        }
+        return static_cast<std::uint32_t>(i);
+    }
+
+    // Every other triangle of a strip runs the other way round; -1 starts a new strip.
+    void addStrips() {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (list_[i] < 0) {
+                start = i + 1;
+                continue;
+            }
+            if (i < start + 2) {
+                continue;
+            }
+            if ((i - start) % 2 == 0) {
+                addTriangle(list_[i - 2], list_[i - 1], list_[i]);
+            } else {
+                addTriangle(list_[i - 1], list_[i - 2], list_[i]);
+            }
+        }
+    }
+
+    void addPolygon() {
+        for (std::size_t i = 2; i < list_.size(); ++i) {
+            addTriangle(list_[0], list_[i - 1], list_[i]);
+        }
+    }
+
+    PlySurface& surface_;
+    std::vector<long long> list_;
+};
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw ImportFailure("it cannot be opened");
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+PlySurface readSurface(const std::string& bytes) {
+    const Header header = parseHeader(bytes);
+    Values values(bytes, header.dataStart, header.encoding);
+    PlySurface surface;
+    SurfaceReader reader(surface);
+    for (const Element& element : header.elements) {
+        // An element of no properties takes no bytes, whatever its count says.
+        const std::uint64_t count = element.properties.empty() ? 0 : element.count;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (element.name == "vertex") {
+                reader.vertex(element, values);
+            } else if (element.name == "tristrips" || element.name == "face") {
+                reader.polygonsOrStrips(element, values, element.name == "tristrips");
+            } else {
+                for (const Property& property : element.properties) {
+                    SurfaceReader::readScalarOrSkipList(property, values);
+                }
+            }
+        }
+    }
+    return surface;
+}
+
+std::unique_ptr<aiScene> sceneOf(const PlySurface& surface) {
+    auto* mesh = new aiMesh();
+    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    mesh->mNumVertices = static_cast<unsigned>(surface.vertices.size());
+    mesh->mVertices = new aiVector3D[surface.vertices.size()];
+    std::copy(surface.vertices.begin(), surface.vertices.end(), mesh->mVertices);
+    mesh->mNumFaces = static_cast<unsigned>(surface.corners.size() / 3);
+    mesh->mFaces = new aiFace[mesh->mNumFaces];
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        mesh->mFaces[f].mNumIndices = 3;
+        mesh->mFaces[f].mIndices = new unsigned[3];
+        std::copy_n(surface.corners.begin() + 3 * f, 3, mesh->mFaces[f].mIndices);
+    }
+    auto scene = std::make_unique<aiScene>();
+    scene->mNumMeshes = 1;
+    scene->mMeshes = new aiMesh* [1] { mesh };
+    scene->mRootNode = new aiNode();
+    scene->mRootNode->mNumMeshes = 1;
+    scene->mRootNode->mMeshes = new unsigned[1]{0};
+    return scene;
+}
+
+} // namespace
+
+std::unique_ptr<aiScene> readPly(const std::filesystem::path& file) {
+    return sceneOf(readSurface(contentsOf(file)));
+}
+
+} // namespace kwo_import

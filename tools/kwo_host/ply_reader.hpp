@@ -1,0 +1,21 @@
+// PLY files, read by the import itself: assimp 5.2 keeps only one triangle of
+// a file that holds its surface as triangle strips (an element "tristrips"
+// with a list "vertex_indices", -1 between strips, as range scans often do),
+// and reads past the end of a binary file that is cut short. What is read:
+// the x, y, z of every vertex, the polygons of a "face" element (as fans: a
+// PLY's polygons are convex by habit) and the strips. ASCII, little- and
+// big-endian files; every count and index is checked against the file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+struct aiScene;
+
+namespace kwo_import {
+
+// The file as a scene of one triangle mesh. The joins between strips (a
+// triangle that names one vertex twice) are left out. Throws ImportFailure.
+std::unique_ptr<aiScene> readPly(const std::filesystem::path& file);
+
+} // namespace kwo_import

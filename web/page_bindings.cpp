@@ -1,0 +1,87 @@
+// The page host as the page's script sees it. The module is linked into the
+// page; the stand-in loads it by its file name, so the page names it as a
+// file of the in-memory model folder, /models/3d.orx, and that folder is
+// the one the effect lists and opens its models in.
+#include "page_host.hpp"
+
+#include "host/linux_win32/linked_modules.hpp"
+#include "host/module_entry.hpp"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+namespace {
+
+using emscripten::val;
+using kwo_page::PageHost;
+
+constexpr char kModulePath[] = "/models/3d.orx";
+
+std::unique_ptr<PageHost> startPage() {
+    kwo_win32::linkModule("3d.orx",
+                          {{kwo::kExportName, reinterpret_cast<FARPROC>(&_KWO_ORX_RetrFunc)}});
+    return std::make_unique<PageHost>(kModulePath);
+}
+
+// A view into the module's memory, good until the next call that may grow it.
+val pictureView(PageHost& host) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(host.width()) * static_cast<std::size_t>(host.height()) * 4;
+    return val(emscripten::typed_memory_view(bytes, host.picture()));
+}
+
+val modelList(const PageHost& host) {
+    val list = val::array();
+    for (const std::string& name : host.modelList()) {
+        list.call<void>("push", name);
+    }
+    return list;
+}
+
+// A copy the script owns: a view into the module's memory would not outlive
+// the next call that grows it.
+val saveSettings(const PageHost& host) {
+    const kwo_page::Bytes block = host.saveSettings();
+    return val(emscripten::typed_memory_view(block.size(), block.data())).call<val>("slice");
+}
+
+void loadSettings(PageHost& host, const val& bytes) {
+    host.loadSettings(emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes));
+}
+
+val takeMessageBoxes(PageHost& host) {
+    val list = val::array();
+    for (const kwo_page::Notice& notice : host.takeMessageBoxes()) {
+        val entry = val::object();
+        entry.set("caption", notice.caption);
+        entry.set("text", notice.text);
+        list.call<void>("push", entry);
+    }
+    return list;
+}
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(kwo_page) {
+    emscripten::class_<PageHost>("PageHost")
+        .class_function("start", &startPage)
+        .function("ok", &PageHost::ok)
+        .function("identifier", &PageHost::identifier)
+        .function("description", &PageHost::description)
+        .function("resize", &PageHost::resize)
+        .function("width", &PageHost::width)
+        .function("height", &PageHost::height)
+        .function("runPass", &PageHost::runPass)
+        .function("pictureView", &pictureView)
+        .function("effectEnabled", &PageHost::effectEnabled)
+        .function("setEffectEnabled", &PageHost::setEffectEnabled)
+        .function("swatchColor", &PageHost::swatchColor)
+        .function("chooseColor", &PageHost::chooseColor)
+        .function("modelList", &modelList)
+        .function("selectedModel", &PageHost::selectedModel)
+        .function("chooseModel", &PageHost::chooseModel)
+        .function("reopenPanel", &PageHost::reopenPanel)
+        .function("saveSettings", &saveSettings)
+        .function("loadSettings", &loadSettings)
+        .function("takeMessageBoxes", &takeMessageBoxes);
+}

@@ -1,0 +1,146 @@
+#include "page_host.hpp"
+
+#include "host/config_panel.hpp"
+#include "host/linux_win32/win32_test.hpp"
+#include "tools/kwo_host/settings_file.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace kwo_page {
+
+PageHost::PageHost(const std::string& modulePath)
+    : module_(std::make_unique<kwo::Module>(modulePath)) {
+    // The page shows message boxes itself; the stand-in answers them.
+    kwo_win32::setMessageBoxEcho(false);
+    if (!module_->ok()) {
+        return;
+    }
+    kwo::Effect effect = module_->newEffect();
+    if (effect.instance() == nullptr) {
+        return;
+    }
+    effect_ = std::make_unique<kwo::Effect>(std::move(effect));
+    hostWindow_ = kwo_win32::createHostWindow();
+    resize(width_, height_);
+    reopenPanel();
+}
+
+PageHost::~PageHost() {
+    if (panel_ != nullptr) {
+        DestroyWindow(panel_);
+    }
+    if (hostWindow_ != nullptr) {
+        DestroyWindow(hostWindow_);
+    }
+    effect_.reset();
+    module_.reset();
+}
+
+std::string PageHost::identifier() const {
+    return module_->ok() ? module_->identifier() : "";
+}
+
+std::string PageHost::description() const {
+    return module_->ok() ? module_->description() : "";
+}
+
+void PageHost::resize(int width, int height) {
+    width_ = std::clamp(width, kMinWidth, kMaxWidth);
+    height_ = std::clamp(height, kMinHeight, kMaxHeight);
+    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    framebuffer_.assign(pixels, 0);
+    picture_.assign(pixels * 4, 0);
+}
+
+double PageHost::runPass(std::uint32_t background) {
+    std::fill(framebuffer_.begin(), framebuffer_.end(), background & 0xFFFFFF);
+    const auto start = std::chrono::steady_clock::now();
+    effect_->renderFrame(framebuffer_.data(), width_, height_);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Pixels are 0x00RRGGBB words; the top byte is not alpha, so every pixel
+// shows opaque.
+const std::uint8_t* PageHost::picture() {
+    std::uint8_t* out = picture_.data();
+    for (const std::uint32_t pixel : framebuffer_) {
+        out[0] = static_cast<std::uint8_t>(pixel >> 16);
+        out[1] = static_cast<std::uint8_t>(pixel >> 8);
+        out[2] = static_cast<std::uint8_t>(pixel);
+        out[3] = 0xFF;
+        out += 4;
+    }
+    return picture_.data();
+}
+
+bool PageHost::effectEnabled() const {
+    return IsDlgButtonChecked(panel_, kEnableCheckBoxId) == BST_CHECKED;
+}
+
+void PageHost::setEffectEnabled(bool on) {
+    if (effectEnabled() != on) {
+        kwo_win32::clickButton(panel_, kEnableCheckBoxId);
+    }
+}
+
+// The swatch is one colour all over; its middle pixel tells it.
+std::uint32_t PageHost::swatchColor() const {
+    HWND swatch = GetDlgItem(panel_, kColorSwatchId);
+    const RECT size = kwo_win32::controlPixels(swatch);
+    return swapRedBlue(kwo_win32::controlPixel(swatch, size.right / 2, size.bottom / 2));
+}
+
+void PageHost::chooseColor(std::uint32_t rgb) {
+    kwo_win32::answerColorDialogs([rgb](CHOOSECOLORA& choice) {
+        choice.rgbResult = swapRedBlue(rgb & 0xFFFFFF);
+        return TRUE;
+    });
+    kwo_win32::clickButton(panel_, kColorSwatchId);
+    kwo_win32::answerColorDialogs(nullptr);
+}
+
+std::vector<std::string> PageHost::modelList() const {
+    return kwo_win32::listEntries(panel_, kModelListId);
+}
+
+int PageHost::selectedModel() const {
+    const LRESULT index = SendDlgItemMessageA(panel_, kModelListId, CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+
+bool PageHost::chooseModel(int index) {
+    return kwo_win32::chooseListEntry(panel_, kModelListId, index) != 0;
+}
+
+void PageHost::reopenPanel() {
+    if (panel_ != nullptr) {
+        DestroyWindow(panel_);
+    }
+    panel_ = effect_->openConfigPanel(module_->handle(), hostWindow_);
+    kwo_win32::paintDialog(panel_);
+}
+
+Bytes PageHost::saveSettings() const {
+    Bytes block(kwo_host::kSaveBufferSize, 0);
+    const std::int32_t length = effect_->saveSettings(block.data());
+    block.resize(static_cast<std::size_t>(
+        std::clamp<std::int32_t>(length, 0, static_cast<std::int32_t>(kwo_host::kSaveBufferSize))));
+    return block;
+}
+
+void PageHost::loadSettings(const Bytes& block) {
+    effect_->loadSettings(block.data(), static_cast<std::int32_t>(block.size()));
+    reopenPanel();
+}
+
+std::vector<Notice> PageHost::takeMessageBoxes() {
+    std::vector<Notice> notices;
+    for (const kwo_win32::ShownMessageBox& box : kwo_win32::takeShownMessageBoxes()) {
+        notices.push_back({box.caption, box.text});
+    }
+    return notices;
+}
+
+} // namespace kwo_page

@@ -1,0 +1,100 @@
+// The system's Chromium, headless, driven by playwright-core, and the built
+// page served on the loopback interface. Nothing here downloads a browser.
+import { execFileSync } from 'node:child_process';
+import { accessSync, constants } from 'node:fs';
+import { delimiter, dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../serve.mjs';
+
+export const projectRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const pageFolder = join(projectRoot, 'build', 'web');
+
+// CHROMIUM names the browser; otherwise the first chromium on PATH.
+export function findChromium() {
+  if (process.env.CHROMIUM) {
+    return process.env.CHROMIUM;
+  }
+  for (const folder of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const path = join(folder, name);
+      try {
+        accessSync(path, constants.X_OK);
+        return path;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM to the browser to use)');
+}
+
+// Chromium refuses to start as root inside its sandbox; only then it goes.
+const runningAsRoot = process.getuid?.() === 0;
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    chromiumSandbox: !runningAsRoot,
+    // This machine's network is closed: no background connections.
+    args: [
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+// The built page on a free port; `modelFolders` offer more models/NAME files.
+export async function servePage(modelFolders = []) {
+  return startServer({ root: pageFolder, port: 0, modelFolders });
+}
+
+// Waits until the page has run `passes` frame passes and stopped.
+export async function waitForPasses(page, passes) {
+  await page.waitForFunction(
+    (wanted) => document.body.dataset.passes === String(wanted) && document.body.dataset.running === 'false',
+    passes,
+    { timeout: 120000 },
+  );
+}
+
+// The canvas as 0x00RRGGBB words, top row first, with its size.
+export async function canvasWords(page) {
+  const { width, height, base64 } = await page.evaluate(() => {
+    const canvas = document.getElementById('frame');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let text = '';
+    const chunk = 0x8000;
+    for (let i = 0; i < data.length; i += chunk) {
+      text += String.fromCharCode(...data.subarray(i, i + chunk));
+    }
+    return { width: canvas.width, height: canvas.height, base64: btoa(text) };
+  });
+  const bytes = Buffer.from(base64, 'base64');
+  const words = new Uint32Array(width * height);
+  for (let i = 0; i < words.length; ++i) {
+    words[i] = (bytes[4 * i] << 16) | (bytes[4 * i + 1] << 8) | bytes[4 * i + 2];
+  }
+  const opaque = bytes.every((value, i) => i % 4 !== 3 || value === 255);
+  return { width, height, words, opaque };
+}
+
+// The project's kwo-host from the linux-release build.
+export const kwoHost = join(projectRoot, 'build', 'linux-release', 'module', 'kwo-host');
+
+// kwo-host render --raw for the same view; the frame as 0x00RRGGBB words.
+export function hostFrame(rawFile, { model, width, height, frames, color, background }) {
+  execFileSync(kwoHost, [
+    'render', '--model', model, '--width', String(width), '--height', String(height),
+    '--frames', String(frames), '--color', '0x' + color, '--background', '0x' + background,
+    '--raw', rawFile,
+  ], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return rawFile;
+}
