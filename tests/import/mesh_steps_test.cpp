@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -279,6 +280,42 @@ TEST(EnclosingCircle, IsTheSmallestAroundThePoints) {
     const kwo_import::Circle line = kwo_import::smallestEnclosingCircle({{0, 0}, {1, 0}, {3, 0}});
     EXPECT_DOUBLE_EQ(line.x, 1.5);
     EXPECT_DOUBLE_EQ(line.radius, 1.5);
+}
+
+TEST(EnclosingCircle, LeavingOutInnerPointsChangesNoBit) {
+    // Shapes whose circle many points nearly touch (a ring of floats, a
+    // stretched disk, a square grid) and random clouds: the circle must be
+    // the one of all the points, to the last bit, or the fitted files change.
+    std::mt19937 pick(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<std::vector<kwo_import::PlanePoint>> shapes;
+    for (const int n : {300, 5000, 60000}) {
+        std::vector<kwo_import::PlanePoint> ring, stretched, grid, cloud;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * std::numbers::pi * i / n;
+            const double r = i % 3 == 0 ? 1.4 : 1.0 + 0.4 * std::cos(a * 7);
+            ring.push_back(
+                {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+            stretched.push_back({3.0 * unit(pick), 0.2 * unit(pick)});
+            grid.push_back({static_cast<double>(i % 97), static_cast<double>(i / 97)});
+            cloud.push_back({unit(pick) * 1e3 + 5e3, unit(pick) * unit(pick) * 1e3});
+        }
+        shapes.insert(shapes.end(), {ring, stretched, grid, cloud});
+    }
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const std::vector<kwo_import::PlanePoint>& points = shapes[s];
+        std::vector<kwo_import::PlanePoint> shuffled;
+        for (const std::uint32_t i : kwo_import::shuffledOrder(points.size())) {
+            shuffled.push_back(points[i]);
+        }
+        const kwo_import::Circle all = kwo_import::enclosingCircleInOrder(shuffled);
+        const kwo_import::Circle cut = kwo_import::smallestEnclosingCircle(points);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cut.x), std::bit_cast<std::uint64_t>(all.x)) << s;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cut.y), std::bit_cast<std::uint64_t>(all.y)) << s;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cut.radius),
+                  std::bit_cast<std::uint64_t>(all.radius))
+            << s;
+    }
 }
 
 TEST(FrameFit, ScalesTheBindingVertexToTheFramesEdge) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,8 +18,29 @@ namespace {
 // Set on the pool's threads: work they start runs on them alone.
 thread_local bool onPoolThread = false;
 
+// One call's blocks, taken one after another by whichever threads come.
+struct Job {
+    std::uint64_t round;
+    const std::function<void(std::size_t)>* work;
+    std::size_t blocks;
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::exception_ptr> failures;
+
+    void take() {
+        for (std::size_t b = next++; b < blocks; b = next++) {
+            try {
+                (*work)(b);
+            } catch (...) {
+                failures[b] = std::current_exception();
+            }
+        }
+    }
+};
+
 // Threads kept for the life of the program: starting them costs more than
-// many of the steps they run.
+// many of the steps they run. After a job they watch for the next one a
+// little while before they sleep, since waking a sleeping thread takes
+// longer than many steps too.
 class Pool {
   public:
     explicit Pool(unsigned helpers) {
@@ -27,11 +49,8 @@ class Pool {
         }
     }
     ~Pool() {
-        {
-            const std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_all();
+        quit_ = true;
+        wakeAll();
         for (std::thread& thread : threads_) {
             thread.join();
         }
@@ -45,22 +64,19 @@ class Pool {
         if (!busy.owns_lock()) {
             return false;
         }
-        failures_.assign(blocks, nullptr);
-        next_ = 0;
-        {
-            const std::lock_guard lock(mutex_);
-            work_ = &work;
-            blocks_ = blocks;
-            running_ = threads_.size();
-            ++round_;
+        Job job{round_ + 1, &work, blocks, 0, std::vector<std::exception_ptr>(blocks)};
+        job_ = &job;
+        round_ = job.round;
+        if (sleeping_ > 0) {
+            wakeAll();
         }
-        wake_.notify_all();
-        take(work, blocks);
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return running_ == 0; });
-        work_ = nullptr;
-        lock.unlock();
-        for (const std::exception_ptr& failure : failures_) {
+        job.take();
+        // No helper starts on the job after this; wait for those on it.
+        job_ = nullptr;
+        while (inside_ > 0) {
+            std::this_thread::yield();
+        }
+        for (const std::exception_ptr& failure : job.failures) {
             if (failure) {
                 std::rethrow_exception(failure);
             }
@@ -69,50 +85,51 @@ class Pool {
     }
 
   private:
+    static constexpr auto kWatch = std::chrono::milliseconds(3);
+
+    void wakeAll() {
+        { const std::lock_guard lock(mutex_); }
+        wake_.notify_all();
+    }
+
     void serve() {
         onPoolThread = true;
         std::uint64_t seen = 0;
-        for (;;) {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return quit_ || round_ != seen; });
-            if (quit_) {
-                return;
-            }
+        while (!quit_) {
+            waitForRound(seen);
             seen = round_;
-            const std::function<void(std::size_t)>& work = *work_;
-            const std::size_t blocks = blocks_;
-            lock.unlock();
-            take(work, blocks);
-            lock.lock();
-            if (--running_ == 0) {
-                done_.notify_one();
+            // Counted as inside before looking, so that run() waits for it.
+            ++inside_;
+            if (Job* job = job_; job != nullptr && job->round == seen) {
+                job->take();
             }
+            --inside_;
         }
     }
 
-    // Blocks one after another until none are left.
-    void take(const std::function<void(std::size_t)>& work, std::size_t blocks) {
-        for (std::size_t b = next_++; b < blocks; b = next_++) {
-            try {
-                work(b);
-            } catch (...) {
-                failures_[b] = std::current_exception();
+    void waitForRound(std::uint64_t seen) {
+        const auto until = std::chrono::steady_clock::now() + kWatch;
+        while (round_ == seen && !quit_) {
+            if (std::chrono::steady_clock::now() > until) {
+                std::unique_lock lock(mutex_);
+                ++sleeping_;
+                wake_.wait(lock, [&] { return round_ != seen || quit_; });
+                --sleeping_;
+                return;
             }
+            std::this_thread::yield();
         }
     }
 
     std::mutex busy_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable done_;
     std::vector<std::thread> threads_;
-    const std::function<void(std::size_t)>* work_ = nullptr;
-    std::size_t blocks_ = 0;
-    std::size_t running_ = 0;
-    std::uint64_t round_ = 0;
-    bool quit_ = false;
-    std::atomic<std::size_t> next_ = 0;
-    std::vector<std::exception_ptr> failures_;
+    std::atomic<Job*> job_ = nullptr;
+    std::atomic<std::uint64_t> round_ = 0;
+    std::atomic<int> inside_ = 0;
+    std::atomic<int> sleeping_ = 0;
+    std::atomic<bool> quit_ = false;
 };
 
 } // namespace
