@@ -160,6 +160,22 @@ std::vector<std::size_t> offsetsOf(const std::vector<Piece>& pieces) {
     return offsets;
 }
 
+// No vertex line is shorter than "Vertex N: X: x Y: y Z: z", no face line
+// than its labels with one digit for each number.
+constexpr std::size_t kShortestVertexLine = 26;
+constexpr std::size_t kShortestFaceLine = 38;
+
+// A size the file is sure to reach, found before the runs are counted.
+std::size_t leastSize(const std::vector<Piece>& pieces) {
+    std::size_t size = 0;
+    for (const Piece& piece : pieces) {
+        size += piece.isRun()
+                    ? piece.run.count * (piece.run.faces ? kShortestFaceLine : kShortestVertexLine)
+                    : piece.text.size();
+    }
+    return size;
+}
+
 [[noreturn]] void notWritten() {
     throw ImportFailure("the model file could not be written (disk full?)");
 }
@@ -168,24 +184,21 @@ std::vector<std::size_t> offsetsOf(const std::vector<Piece>& pieces) {
 // threads put their parts in at once; else written part by part at each
 // one's place. A thread of its own takes the file's room ahead of the
 // writing, so a full disk is an error and never a fault on a page of the
-// mapping, and the writing need not wait for all of the room.
+// mapping: first as far as the file surely reaches while its size is
+// counted, then the rest while the writing follows it.
 class FileBytes {
   public:
-    FileBytes(std::FILE* file, std::size_t size) : fd_(fileno(file)), size_(size) {
-        if (std::fflush(file) != 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    FileBytes(std::FILE* file, std::size_t atLeast) : fd_(fileno(file)) {
+        if (std::fflush(file) != 0) {
             notWritten();
         }
         // Only a file system that takes room ahead is mapped.
-        if (size_ == 0 || !takeRoom(0, std::min(size_, kRoomStep))) {
+        if (atLeast == 0 || !takeRoom(0, std::min(atLeast, kRoomStep))) {
             return;
         }
-        void* map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-        if (map == MAP_FAILED) {
-            return;
-        }
-        map_ = static_cast<char*>(map);
-        taken_ = std::min(size_, kRoomStep);
-        taking_ = std::thread([this] { takeTheRest(); });
+        taken_ = std::min(atLeast, kRoomStep);
+        goal_ = atLeast;
+        taking_ = std::thread([this] { takeRoomAhead(); });
     }
     ~FileBytes() {
         stopTaking();
@@ -195,6 +208,26 @@ class FileBytes {
     }
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
+
+    // The file's size once counted, at least the one given before.
+    void setSize(std::size_t size) {
+        size_ = size;
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+            notWritten();
+        }
+        if (!taking_.joinable()) {
+            return;
+        }
+        void* map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (map == MAP_FAILED) {
+            stopTaking();
+            return;
+        }
+        map_ = static_cast<char*>(map);
+        goal_ = size;
+        sized_ = true;
+        goal_.notify_all();
+    }
 
     // Where to format the bytes up to `end` that start at `offset`, once
     // their room is taken; nullptr when the file is not mapped: then put() them.
@@ -244,30 +277,48 @@ class FileBytes {
         return false;
     }
 
-    void takeTheRest() {
-        for (std::size_t at = taken_; at < size_ && !stop_; at += kRoomStep) {
-            const std::size_t end = std::min(size_, at + kRoomStep);
-            const bool took =
-                ::fallocate(fd_, 0, static_cast<off_t>(at), static_cast<off_t>(end - at)) == 0;
-            taken_.store(took ? end : kNoRoom, std::memory_order_release);
-            taken_.notify_all();
-            if (!took) {
+    // Up to the goal, and once the size is set, to the end.
+    void takeRoomAhead() {
+        std::size_t at = taken_;
+        while (!stop_) {
+            // The goal read after the size is set is the size: setSize sets it first.
+            const bool sized = sized_;
+            const std::size_t goal = goal_;
+            if (at < goal) {
+                const std::size_t end = std::min(goal, at + kRoomStep);
+                const bool took =
+                    ::fallocate(fd_, 0, static_cast<off_t>(at), static_cast<off_t>(end - at)) == 0;
+                taken_.store(took ? end : kNoRoom, std::memory_order_release);
+                taken_.notify_all();
+                if (!took) {
+                    return;
+                }
+                at = end;
+                continue;
+            }
+            if (sized || stop_) {
                 return;
             }
+            goal_.wait(goal);
         }
     }
 
     void stopTaking() {
         if (taking_.joinable()) {
             stop_ = true;
+            // Wakes it where it waits for the size, and takes no room past what it had.
+            goal_ = 0;
+            goal_.notify_all();
             taking_.join();
         }
     }
 
     int fd_;
-    std::size_t size_;
+    std::size_t size_ = 0;
     char* map_ = nullptr;
     mutable std::atomic<std::size_t> taken_ = 0;
+    std::atomic<std::size_t> goal_ = 0;
+    std::atomic<bool> sized_ = false;
     std::atomic<bool> stop_ = false;
     std::thread taking_;
 };
@@ -340,9 +391,10 @@ std::string vertexLine(std::size_t index, float x, float y, float z) {
 
 void writeAsc(const ImportedModel& model, std::FILE* file, ImportProgress& progress) {
     const std::vector<Piece> pieces = piecesOf(model);
+    FileBytes bytes(file, leastSize(pieces));
     const std::vector<std::size_t> offsets = offsetsOf(pieces);
     progress.begin("writing", static_cast<long>(model.faceCount()));
-    const FileBytes bytes(file, offsets.back());
+    bytes.setSize(offsets.back());
     // The calling thread, one of those writing, reports on the way and
     // passes on a request to stop.
     const std::thread::id caller = std::this_thread::get_id();
