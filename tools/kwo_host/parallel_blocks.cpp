@@ -85,7 +85,7 @@ class Pool {
     }
 
   private:
-    static constexpr auto kWatch = std::chrono::milliseconds(3);
+    static constexpr auto kWatch = std::chrono::milliseconds(1);
 
     void wakeAll() {
         { const std::lock_guard lock(mutex_); }
