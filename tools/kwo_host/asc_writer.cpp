@@ -324,19 +324,23 @@ class FileBytes {
 };
 
 void writePiece(const Piece& piece, const FileBytes& bytes, std::size_t offset, std::size_t end) {
-    if (char* room = bytes.room(offset, end)) {
-        const std::size_t length =
-            piece.isRun() ? piece.run.format(room)
-                          : (std::memcpy(room, piece.text.data(), end - offset), end - offset);
-        if (length != end - offset) {
-            throw std::logic_error("a run of lines came out longer or shorter than counted");
+    char* room = bytes.room(offset, end);
+    if (!piece.isRun()) {
+        if (room != nullptr) {
+            std::memcpy(room, piece.text.data(), end - offset);
+        } else {
+            bytes.put(offset, piece.text.data(), end - offset);
         }
         return;
     }
-    if (piece.isRun()) {
-        bytes.put(offset, scratch(), piece.run.format(scratch()));
-    } else {
-        bytes.put(offset, piece.text.data(), end - offset);
+    char* out = room != nullptr ? room : scratch();
+    // The counts come from the same lines: a run that disagreed would be a
+    // fault of this writer, stopped here rather than left in the file.
+    if (piece.run.format(out) != end - offset) {
+        throw std::logic_error("a run of lines came out longer or shorter than counted");
+    }
+    if (room == nullptr) {
+        bytes.put(offset, out, end - offset);
     }
 }
 
