@@ -16,9 +16,11 @@ namespace {
 
 class NoProgress : public kwo_import::ImportProgress {};
 
-fs::path writeModel(const TempFolder& folder, const kwo_import::ImportedModel& model) {
-    const fs::path file = folder / "model.asc";
-    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+// "wb": a file the writer cannot map, so it writes part by part; "w+b": one it maps.
+fs::path writeModel(const TempFolder& folder, const kwo_import::ImportedModel& model,
+                    const char* mode = "wb", const char* name = "model.asc") {
+    const fs::path file = folder / name;
+    std::FILE* out = std::fopen(file.string().c_str(), mode);
     NoProgress quiet;
     kwo_import::writeAsc(model, out, quiet);
     std::fclose(out);
@@ -104,6 +106,35 @@ TEST(AscWriter, KeepsTheClassicLayoutWithinTheReadersLimits) {
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 79u) << line;
     }
+}
+
+TEST(AscWriter, MappedOrWrittenPartByPartTheFileIsTheSame) {
+    // Runs of lines on many threads, across index lengths of one to five
+    // digits, in two meshes: each run lands where the ones before end.
+    kwo_import::ImportedModel model;
+    for (const int vertices : {12000, 700}) {
+        kwo_import::ImportedMesh mesh;
+        for (int v = 0; v < vertices; ++v) {
+            mesh.positions.insert(mesh.positions.end(), {static_cast<float>(v) / 7.0f,
+                                                         static_cast<float>(v % 13), -1.5f});
+        }
+        for (std::uint32_t v = 0; v + 2 < static_cast<std::uint32_t>(vertices); ++v) {
+            mesh.corners.insert(mesh.corners.end(), {v, v + 1, v + 2});
+        }
+        model.meshes.push_back(std::move(mesh));
+    }
+    const TempFolder folder;
+    const std::string written = textOf(writeModel(folder, model, "wb", "written.asc"));
+    const std::string mapped = textOf(writeModel(folder, model, "w+b", "mapped.asc"));
+    EXPECT_EQ(mapped.size(), written.size());
+    EXPECT_TRUE(mapped == written);
+    EXPECT_NE(written.find("Face 9999:    A:9999 B:10000 C:10001 AB:1 BC:1 CA:1\nFace 10000:"),
+              std::string::npos);
+    const ReadModel read = readBack(folder / "mapped.asc");
+    ASSERT_EQ(read.failure, "");
+    ASSERT_EQ(read.meshes.size(), 2u);
+    EXPECT_EQ(read.meshes[0].vertices.size(), 12000u);
+    EXPECT_EQ(read.meshes[1].vertices.size(), 700u);
 }
 
 TEST(AscWriter, NamesFitTheReaderAndStartNoBlocks) {

@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <random>
 
@@ -74,45 +77,66 @@ std::array<float, 6> boundsOf(const ImportedMesh& mesh) {
     return b;
 }
 
-TEST(VertexWeld, JoinsEqualPositionsOnlyAndKeepsFirstSeenOrder) {
-    kwo_import::VertexWeld weld(1); // grows many times on the way
-    EXPECT_EQ(weld.indexOf(1, 2, 3), 0u);
-    EXPECT_EQ(weld.indexOf(0.0f, -0.0f, 0.0f), 1u);
-    EXPECT_EQ(weld.indexOf(-0.0f, 0.0f, -0.0f), 1u); // zero and minus zero are one place
-    EXPECT_EQ(weld.indexOf(1, 2, std::nextafter(3.0f, 4.0f)), 2u);
-    for (int i = 0; i < 1000; ++i) {
-        EXPECT_EQ(weld.indexOf(static_cast<float>(i), 5, 5), static_cast<std::uint32_t>(3 + i));
-    }
-    EXPECT_EQ(weld.indexOf(1, 2, 3), 0u);
-    EXPECT_EQ(weld.indexOf(999, 5, 5), 1002u);
-    EXPECT_EQ(weld.size(), 1003u);
-    const std::vector<float> positions = weld.takePositions();
-    EXPECT_EQ(std::signbit(positions[3]) || std::signbit(positions[4]), false);
+struct Welded {
+    std::vector<std::uint32_t> indices;
+    std::vector<float> positions;
+};
+
+Welded weld(const std::vector<float>& xyz) {
+    Welded w;
+    w.indices.resize(xyz.size() / 3);
+    w.positions = kwo_import::weldPositions(xyz.data(), w.indices.size(), w.indices.data());
+    return w;
 }
 
-TEST(VertexWeld, BatchesGiveTheIndicesOneByOneGives) {
-    // A new position, then one met long before, in turn, to a count that
-    // ends inside a batch: both welds start tiny, and the table grows between
-    // the first meeting of a position and the next.
+TEST(VertexWeld, JoinsEqualPositionsOnlyAndKeepsFirstSeenOrder) {
+    std::vector<float> xyz = {1,     2,    3,     0.0f, -0.0f, 0.0f,
+                              -0.0f, 0.0f, -0.0f, 1,    2,     std::nextafter(3.0f, 4.0f)};
+    for (int i = 0; i < 1000; ++i) {
+        xyz.insert(xyz.end(), {static_cast<float>(i), 5, 5});
+    }
+    xyz.insert(xyz.end(), {1, 2, 3, 999, 5, 5});
+    const Welded w = weld(xyz);
+    // Zero and minus zero are one place.
+    EXPECT_EQ(std::vector<std::uint32_t>(w.indices.begin(), w.indices.begin() + 4),
+              (std::vector<std::uint32_t>{0, 1, 1, 2}));
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(w.indices[4 + i], 3 + i) << i;
+    }
+    EXPECT_EQ(w.indices[1004], 0u);
+    EXPECT_EQ(w.indices[1005], 1002u);
+    ASSERT_EQ(w.positions.size(), 3u * 1003);
+    EXPECT_EQ(std::signbit(w.positions[3]) || std::signbit(w.positions[4]), false);
+    EXPECT_EQ(w.positions[3 * 1002], 999.0f);
+}
+
+TEST(VertexWeld, GivesWhatOnePassInOrderGives) {
+    // Many blocks of offers, new positions among ones met long before, each
+    // zero now plus, now minus: the shares the threads join apart must come
+    // together as one pass would number them.
+    std::mt19937 pick(7);
     std::vector<float> xyz;
-    auto offer = [&xyz](int k) {
-        xyz.insert(xyz.end(), {static_cast<float>(k % 13), static_cast<float>(k / 13), -0.0f});
-    };
-    for (int k = 0; k < 1500; ++k) {
-        offer(k);
-        offer(k / 2);
+    for (int k = 0; k < 200000; ++k) {
+        const int p = pick() % 3 == 0 ? k : static_cast<int>(pick() % (k + 1));
+        const float zero = pick() % 2 == 0 ? 0.0f : -0.0f;
+        xyz.insert(xyz.end(), {static_cast<float>(p % 97), static_cast<float>(p / 97), zero});
     }
-    offer(1500);
-    const std::size_t count = xyz.size() / 3;
-    kwo_import::VertexWeld batched(1);
-    std::vector<std::uint32_t> indices(count);
-    batched.indicesOf(xyz.data(), count, indices.data());
-    kwo_import::VertexWeld single(1);
-    for (std::size_t i = 0; i < count; ++i) {
-        ASSERT_EQ(indices[i], single.indexOf(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2])) << i;
+    std::map<std::array<float, 3>, std::uint32_t> seen;
+    std::vector<std::uint32_t> expected;
+    std::vector<float> expectedPositions;
+    for (std::size_t i = 0; i < xyz.size(); i += 3) {
+        const std::array<float, 3> p = {xyz[i] + 0.0f, xyz[i + 1] + 0.0f, xyz[i + 2] + 0.0f};
+        const auto [at, isNew] = seen.emplace(p, static_cast<std::uint32_t>(seen.size()));
+        if (isNew) {
+            expectedPositions.insert(expectedPositions.end(), p.begin(), p.end());
+        }
+        expected.push_back(at->second);
     }
-    EXPECT_EQ(batched.size(), single.size());
-    EXPECT_EQ(batched.takePositions(), single.takePositions());
+    const Welded w = weld(xyz);
+    EXPECT_EQ(w.indices, expected);
+    EXPECT_EQ(w.positions, expectedPositions);
+    EXPECT_FALSE(std::any_of(w.positions.begin(), w.positions.end(),
+                             [](float v) { return std::signbit(v); }));
 }
 
 TEST(UpAxis, GuessedFromTheFileOrItsFormat) {
@@ -256,6 +280,42 @@ TEST(EnclosingCircle, IsTheSmallestAroundThePoints) {
     const kwo_import::Circle line = kwo_import::smallestEnclosingCircle({{0, 0}, {1, 0}, {3, 0}});
     EXPECT_DOUBLE_EQ(line.x, 1.5);
     EXPECT_DOUBLE_EQ(line.radius, 1.5);
+}
+
+TEST(EnclosingCircle, LeavingOutInnerPointsChangesNoBit) {
+    // Shapes whose circle many points nearly touch (a ring of floats, a
+    // stretched disk, a square grid) and random clouds: the circle must be
+    // the one of all the points, to the last bit, or the fitted files change.
+    std::mt19937 pick(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<std::vector<kwo_import::PlanePoint>> shapes;
+    for (const int n : {300, 5000, 60000}) {
+        std::vector<kwo_import::PlanePoint> ring, stretched, grid, cloud;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * std::numbers::pi * i / n;
+            const double r = i % 3 == 0 ? 1.4 : 1.0 + 0.4 * std::cos(a * 7);
+            ring.push_back(
+                {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+            stretched.push_back({3.0 * unit(pick), 0.2 * unit(pick)});
+            grid.push_back({static_cast<double>(i % 97), static_cast<double>(i / 97)});
+            cloud.push_back({unit(pick) * 1e3 + 5e3, unit(pick) * unit(pick) * 1e3});
+        }
+        shapes.insert(shapes.end(), {ring, stretched, grid, cloud});
+    }
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const std::vector<kwo_import::PlanePoint>& points = shapes[s];
+        std::vector<kwo_import::PlanePoint> shuffled;
+        for (const std::uint32_t i : kwo_import::shuffledOrder(points.size())) {
+            shuffled.push_back(points[i]);
+        }
+        const kwo_import::Circle all = kwo_import::enclosingCircleInOrder(shuffled);
+        const kwo_import::Circle cut = kwo_import::smallestEnclosingCircle(points);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cut.x), std::bit_cast<std::uint64_t>(all.x)) << s;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cut.y), std::bit_cast<std::uint64_t>(all.y)) << s;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cut.radius),
+                  std::bit_cast<std::uint64_t>(all.radius))
+            << s;
+    }
 }
 
 TEST(FrameFit, ScalesTheBindingVertexToTheFramesEdge) {

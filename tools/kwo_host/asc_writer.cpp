@@ -1,11 +1,20 @@
 #include "asc_writer.hpp"
 
+#include "parallel_blocks.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
-#include <string_view>
+#include <numeric>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -47,6 +56,19 @@ std::size_t faceLine(char* out, std::size_t face, const std::uint32_t* c) {
 }
 
 // A run of vertex or face lines of one mesh, formatted on its own.
+std::size_t digitCount(unsigned long long value) {
+    std::size_t n = 1;
+    for (; value >= 10; value /= 10) {
+        ++n;
+    }
+    return n;
+}
+
+// What faceLine writes, counted without writing it.
+std::size_t faceLineLength(std::size_t face, const std::uint32_t* c) {
+    return 34 + digitCount(face) + digitCount(c[0]) + digitCount(c[1]) + digitCount(c[2]);
+}
+
 struct LineRun {
     const ImportedMesh* mesh = nullptr;
     bool faces = false;
@@ -68,15 +90,30 @@ struct LineRun {
         }
         return static_cast<std::size_t>(p - out);
     }
+
+    // What format writes; vertex lines are formatted into `scratch` to be counted.
+    std::size_t length(char* scratch) const {
+        if (!faces) {
+            return format(scratch);
+        }
+        std::size_t n = 0;
+        for (std::size_t i = first; i < first + count; ++i) {
+            n += faceLineLength(i, mesh->corners.data() + 3 * i);
+        }
+        return n;
+    }
 };
 
-constexpr std::size_t kRunLines = 8192;
+// Small enough that the threads finish together.
+constexpr std::size_t kRunLines = 2048;
 constexpr std::size_t kRunCapacity = kRunLines * std::max(kFaceLineCapacity, kVertexLineCapacity);
 
 // A piece of the file: text as it stands, or a run of lines to format.
 struct Piece {
     std::string text;
     LineRun run;
+
+    bool isRun() const { return run.mesh != nullptr; }
 };
 
 void addRuns(std::vector<Piece>& pieces, const ImportedMesh& mesh, bool faces) {
@@ -105,76 +142,206 @@ std::vector<Piece> piecesOf(const ImportedModel& model) {
     return pieces;
 }
 
-// The text of a window of pieces. The buffers are kept from window to window
-// and never cleared: their pages are touched once, and only as far as written.
-struct Window {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::vector<std::unique_ptr<char[]>> buffers;
-    std::vector<std::size_t> lengths;
+// A thread's room to format a run in, kept for the thread's life.
+char* scratch() {
+    thread_local std::unique_ptr<char[]> buffer(new char[kRunCapacity]); // uninitialised on purpose
+    return buffer.get();
+}
 
-    explicit Window(std::size_t size) : buffers(size), lengths(size, 0) {}
+// Where each piece starts in the file, and after the last, the file's size,
+// counted on several threads.
+std::vector<std::size_t> offsetsOf(const std::vector<Piece>& pieces) {
+    std::vector<std::size_t> offsets(pieces.size() + 1, 0);
+    forEachBlock(pieces.size(), [&](std::size_t i) {
+        offsets[i + 1] =
+            pieces[i].isRun() ? pieces[i].run.length(scratch()) : pieces[i].text.size();
+    });
+    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+    return offsets;
+}
 
-    std::string_view text(const std::vector<Piece>& pieces, std::size_t i) const {
-        return pieces[i].run.mesh != nullptr
-                   ? std::string_view(buffers[i - first].get(), lengths[i - first])
-                   : std::string_view(pieces[i].text);
+// No vertex line is shorter than "Vertex N: X: x Y: y Z: z", no face line
+// than its labels with one digit for each number.
+constexpr std::size_t kShortestVertexLine = 26;
+constexpr std::size_t kShortestFaceLine = 38;
+
+// A size the file is sure to reach, found before the runs are counted.
+std::size_t leastSize(const std::vector<Piece>& pieces) {
+    std::size_t size = 0;
+    for (const Piece& piece : pieces) {
+        size += piece.isRun()
+                    ? piece.run.count * (piece.run.faces ? kShortestFaceLine : kShortestVertexLine)
+                    : piece.text.size();
     }
-};
+    return size;
+}
 
-// Formats the runs among the window's pieces on several threads.
-void formatWindow(const std::vector<Piece>& pieces, Window& window, unsigned threads) {
-    std::atomic<std::size_t> next = window.first;
-    auto work = [&] {
-        for (std::size_t i = next++; i < window.last; i = next++) {
-            if (pieces[i].run.mesh == nullptr) {
+[[noreturn]] void notWritten() {
+    throw ImportFailure("the model file could not be written (disk full?)");
+}
+
+// The file's bytes: the file mapped into memory where it can be, so that
+// threads put their parts in at once; else written part by part at each
+// one's place. A thread of its own takes the file's room ahead of the
+// writing, so a full disk is an error and never a fault on a page of the
+// mapping: first as far as the file surely reaches while its size is
+// counted, then the rest while the writing follows it.
+class FileBytes {
+  public:
+    FileBytes(std::FILE* file, std::size_t atLeast) : fd_(fileno(file)) {
+        if (std::fflush(file) != 0) {
+            notWritten();
+        }
+        // Only a file system that takes room ahead is mapped.
+        if (atLeast == 0 || !takeRoom(0, std::min(atLeast, kRoomStep))) {
+            return;
+        }
+        taken_ = std::min(atLeast, kRoomStep);
+        goal_ = atLeast;
+        taking_ = std::thread([this] { takeRoomAhead(); });
+    }
+    ~FileBytes() {
+        stopTaking();
+        if (map_ != nullptr) {
+            ::munmap(map_, size_);
+        }
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // The file's size once counted, at least the one given before.
+    void setSize(std::size_t size) {
+        size_ = size;
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+            notWritten();
+        }
+        if (!taking_.joinable()) {
+            return;
+        }
+        void* map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (map == MAP_FAILED) {
+            stopTaking();
+            return;
+        }
+        map_ = static_cast<char*>(map);
+        goal_ = size;
+        sized_ = true;
+        goal_.notify_all();
+    }
+
+    // Where to format the bytes up to `end` that start at `offset`, once
+    // their room is taken; nullptr when the file is not mapped: then put() them.
+    char* room(std::size_t offset, std::size_t end) const {
+        if (map_ == nullptr) {
+            return nullptr;
+        }
+        std::size_t taken = taken_.load(std::memory_order_acquire);
+        while (taken < end) {
+            taken_.wait(taken, std::memory_order_acquire);
+            taken = taken_.load(std::memory_order_acquire);
+        }
+        if (taken == kNoRoom) {
+            notWritten();
+        }
+        return map_ + offset;
+    }
+
+    void put(std::size_t offset, const char* text, std::size_t length) const {
+        while (length > 0) {
+            const ssize_t n = ::pwrite(fd_, text, length, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) {
                 continue;
             }
-            std::unique_ptr<char[]>& buffer = window.buffers[i - window.first];
-            if (!buffer) {
-                buffer.reset(new char[kRunCapacity]); // uninitialised on purpose
+            if (n <= 0) {
+                notWritten();
             }
-            window.lengths[i - window.first] = pieces[i].run.format(buffer.get());
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        helpers.emplace_back(work);
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-}
-
-void put(std::FILE* file, std::string_view text) {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        throw ImportFailure("the model file could not be written (disk full?)");
-    }
-}
-
-// Formatting the next window on other threads while this one is written;
-// joined however the writing ends.
-class Formatting {
-  public:
-    Formatting(const std::vector<Piece>& pieces, Window& window, unsigned threads)
-        : thread_([&pieces, &window, threads] { formatWindow(pieces, window, threads); }) {}
-    ~Formatting() { finish(); }
-    Formatting(const Formatting&) = delete;
-    Formatting& operator=(const Formatting&) = delete;
-
-    void finish() {
-        if (thread_.joinable()) {
-            thread_.join();
+            text += n;
+            offset += static_cast<std::size_t>(n);
+            length -= static_cast<std::size_t>(n);
         }
     }
 
   private:
-    std::thread thread_;
+    static constexpr std::size_t kRoomStep = std::size_t{1} << 20;
+    // What taken_ becomes when the disk is full: every writer waiting stops.
+    static constexpr std::size_t kNoRoom = std::numeric_limits<std::size_t>::max();
+
+    // False where the file system takes no room ahead; throws when it has none.
+    bool takeRoom(std::size_t offset, std::size_t length) const {
+        if (::fallocate(fd_, 0, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0) {
+            return true;
+        }
+        if (errno != EOPNOTSUPP) {
+            notWritten();
+        }
+        return false;
+    }
+
+    // Up to the goal, and once the size is set, to the end.
+    void takeRoomAhead() {
+        std::size_t at = taken_;
+        while (!stop_) {
+            // The goal read after the size is set is the size: setSize sets it first.
+            const bool sized = sized_;
+            const std::size_t goal = goal_;
+            if (at < goal) {
+                const std::size_t end = std::min(goal, at + kRoomStep);
+                const bool took =
+                    ::fallocate(fd_, 0, static_cast<off_t>(at), static_cast<off_t>(end - at)) == 0;
+                taken_.store(took ? end : kNoRoom, std::memory_order_release);
+                taken_.notify_all();
+                if (!took) {
+                    return;
+                }
+                at = end;
+                continue;
+            }
+            if (sized || stop_) {
+                return;
+            }
+            goal_.wait(goal);
+        }
+    }
+
+    void stopTaking() {
+        if (taking_.joinable()) {
+            stop_ = true;
+            // Wakes it where it waits for the size, and takes no room past what it had.
+            goal_ = 0;
+            goal_.notify_all();
+            taking_.join();
+        }
+    }
+
+    int fd_;
+    std::size_t size_ = 0;
+    char* map_ = nullptr;
+    mutable std::atomic<std::size_t> taken_ = 0;
+    std::atomic<std::size_t> goal_ = 0;
+    std::atomic<bool> sized_ = false;
+    std::atomic<bool> stop_ = false;
+    std::thread taking_;
 };
 
-unsigned formattingThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+void writePiece(const Piece& piece, const FileBytes& bytes, std::size_t offset, std::size_t end) {
+    char* room = bytes.room(offset, end);
+    if (!piece.isRun()) {
+        if (room != nullptr) {
+            std::memcpy(room, piece.text.data(), end - offset);
+        } else {
+            bytes.put(offset, piece.text.data(), end - offset);
+        }
+        return;
+    }
+    char* out = room != nullptr ? room : scratch();
+    // The counts come from the same lines: a run that disagreed would be a
+    // fault of this writer, stopped here rather than left in the file.
+    if (piece.run.format(out) != end - offset) {
+        throw std::logic_error("a run of lines came out longer or shorter than counted");
+    }
+    if (room == nullptr) {
+        bytes.put(offset, out, end - offset);
+    }
 }
 
 } // namespace
@@ -228,30 +395,32 @@ std::string vertexLine(std::size_t index, float x, float y, float z) {
 
 void writeAsc(const ImportedModel& model, std::FILE* file, ImportProgress& progress) {
     const std::vector<Piece> pieces = piecesOf(model);
-    const unsigned threads = formattingThreads();
-    // A few runs a thread at a time, so the text in memory stays small; two
-    // windows, so that one is formatted while the other is written.
-    const std::size_t size = 4 * std::size_t{threads};
-    Window windows[2] = {Window(size), Window(size)};
+    FileBytes bytes(file, leastSize(pieces));
+    const std::vector<std::size_t> offsets = offsetsOf(pieces);
     progress.begin("writing", static_cast<long>(model.faceCount()));
-    windows[0].last = std::min(pieces.size(), size);
-    formatWindow(pieces, windows[0], threads);
-    long facesDone = 0;
-    for (int w = 0; windows[w].first < pieces.size(); w = 1 - w) {
-        const Window& ready = windows[w];
-        Window& coming = windows[1 - w];
-        coming.first = ready.last;
-        coming.last = std::min(pieces.size(), ready.last + size);
-        Formatting formatting(pieces, coming, threads);
-        for (std::size_t i = ready.first; i < ready.last; ++i) {
-            put(file, ready.text(pieces, i));
-            facesDone += pieces[i].run.faces ? static_cast<long>(pieces[i].run.count) : 0;
+    bytes.setSize(offsets.back());
+    // The calling thread, one of those writing, reports on the way and
+    // passes on a request to stop.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<long> facesDone = 0;
+    std::atomic<bool> stop = false;
+    forEachBlock(pieces.size(), [&](std::size_t i) {
+        if (stop) {
+            return;
         }
-        progress.advance(facesDone);
-        if (progress.stopRequested()) {
-            throw ImportStopped{};
+        writePiece(pieces[i], bytes, offsets[i], offsets[i + 1]);
+        if (pieces[i].run.faces) {
+            facesDone += static_cast<long>(pieces[i].run.count);
         }
+        if (std::this_thread::get_id() == caller) {
+            progress.advance(facesDone);
+            stop = stop || progress.stopRequested();
+        }
+    });
+    if (stop) {
+        throw ImportStopped{};
     }
+    progress.advance(static_cast<long>(model.faceCount()));
 }
 
 } // namespace kwo_import

@@ -1,6 +1,7 @@
 // The smallest circle around a set of points in the plane.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace kwo_import {
@@ -17,7 +18,16 @@ struct PlanePoint {
 };
 
 // Welzl's algorithm in its iterative form: expected linear time once the
-// points are shuffled, which it does to its own copy.
-Circle smallestEnclosingCircle(std::vector<PlanePoint> points);
+// points are shuffled. Points well inside a polygon of extreme points cannot
+// touch the circle and are left out first; the ones kept go in their shuffled
+// order, so the circle is the one enclosingCircleInOrder gives for all of
+// them shuffled.
+Circle smallestEnclosingCircle(const std::vector<PlanePoint>& points);
+
+// Welzl's algorithm on the points in the order given.
+Circle enclosingCircleInOrder(const std::vector<PlanePoint>& points);
+
+// The order smallestEnclosingCircle takes `count` points in.
+std::vector<std::uint32_t> shuffledOrder(std::size_t count);
 
 } // namespace kwo_import
