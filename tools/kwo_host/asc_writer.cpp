@@ -266,12 +266,14 @@ class FileBytes {
     // What taken_ becomes when the disk is full: every writer waiting stops.
     static constexpr std::size_t kNoRoom = std::numeric_limits<std::size_t>::max();
 
-    // False where the file system takes no room ahead; throws when it has none.
+    // False where the file system takes no room ahead (or will not say why
+    // it cannot): the file is then written part by part. Throws when the
+    // room is not there.
     bool takeRoom(std::size_t offset, std::size_t length) const {
         if (::fallocate(fd_, 0, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0) {
             return true;
         }
-        if (errno != EOPNOTSUPP) {
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
             notWritten();
         }
         return false;
