@@ -345,9 +345,11 @@ async function start() {
   requestAnimationFrame(animationFrame);
 }
 
-// For tests and benchmarks: the passes run so far and the time of each.
+// For tests and benchmarks: the passes run so far, the time of each and the
+// animation frames' time stamps.
 window.orxPage = {
   passTimes: () => [...state.passTimes],
+  frameStamps: () => [...state.frameStamps],
 };
 
 start().catch((error) => {

@@ -4,7 +4,12 @@
 // does it, and every pass runs on a framebuffer cleared to black and is
 // turned into the canvas's bytes afterwards, as in the page.
 //
-//   kwo-pass-time MODEL WIDTH HEIGHT PASSES
+//   kwo-pass-time MODEL WIDTH HEIGHT PASSES [INTERVAL_MS]
+//
+// With an interval, a pass starts every INTERVAL_MS milliseconds, as a host
+// drawing once per display frame (and the page, once per animation frame)
+// runs them; without, the passes follow each other at once, with the model
+// and the frame still in the caches from the pass before.
 //
 // Prints the reader's lines, then one line:
 //   passes N, median X ms, mean Y ms
@@ -14,12 +19,14 @@
 #include "tools/kwo_host/staging.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <numeric>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,7 +39,7 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-int run(const std::filesystem::path& model, int width, int height, int passes) {
+int run(const std::filesystem::path& model, int width, int height, int passes, double intervalMs) {
     kwo_host::StagingFolder staging;
     const std::filesystem::path module =
         staging.place(kwo_host::executablePath().parent_path() / "3d.orx", "3d.orx");
@@ -51,8 +58,15 @@ int run(const std::filesystem::path& model, int width, int height, int passes) {
                      notice.text.c_str());
         return kFailed;
     }
+    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(intervalMs));
+    auto next = std::chrono::steady_clock::now();
     std::vector<double> times;
     for (int pass = 0; pass < passes; ++pass) {
+        if (interval.count() > 0) {
+            next += interval;
+            std::this_thread::sleep_until(next);
+        }
         times.push_back(host.runPass(0));
         host.picture(); // as the page shows each pass
     }
@@ -64,19 +78,21 @@ int run(const std::filesystem::path& model, int width, int height, int passes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: kwo-pass-time MODEL WIDTH HEIGHT PASSES\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: kwo-pass-time MODEL WIDTH HEIGHT PASSES [INTERVAL_MS]\n");
         return kUsage;
     }
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
     const int passes = std::atoi(argv[4]);
-    if (width <= 0 || height <= 0 || passes <= 0) {
-        std::fprintf(stderr, "kwo-pass-time: WIDTH, HEIGHT and PASSES are positive numbers\n");
+    const double intervalMs = argc == 6 ? std::atof(argv[5]) : 0.0;
+    if (width <= 0 || height <= 0 || passes <= 0 || !(intervalMs >= 0.0 && intervalMs <= 1000.0)) {
+        std::fprintf(stderr, "kwo-pass-time: WIDTH, HEIGHT and PASSES are positive numbers, "
+                             "INTERVAL_MS one from 0 to 1000\n");
         return kUsage;
     }
     try {
-        return run(argv[1], width, height, passes);
+        return run(argv[1], width, height, passes, intervalMs);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kwo-pass-time: %s\n", error.what());
         return kFailed;
