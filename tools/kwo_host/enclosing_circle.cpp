@@ -130,7 +130,7 @@ struct Edge {
 };
 
 // The points inside the polygon of extreme points, clear of its edges: inside
-// every circle around all the points, so no step of the algorithm turns on them.
+// every circle around all the points, so none of them touches the smallest.
 std::vector<std::uint8_t> surelyInside(const std::vector<PlanePoint>& points) {
     std::vector<std::uint8_t> inside(points.size(), 0);
     if (points.size() < 4 * kDirections) {

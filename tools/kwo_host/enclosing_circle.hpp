@@ -19,9 +19,10 @@ struct PlanePoint {
 
 // Welzl's algorithm in its iterative form: expected linear time once the
 // points are shuffled. Points well inside a polygon of extreme points cannot
-// touch the circle and are left out first; the ones kept go in their shuffled
-// order, so the circle is the one enclosingCircleInOrder gives for all of
-// them shuffled.
+// touch the smallest circle and are left out first; the ones kept go in their
+// shuffled order. The circle is then the same one enclosingCircleInOrder finds
+// for all of them shuffled, though reached by other steps, which could round
+// its last bits apart (on no model or shape tried so far).
 Circle smallestEnclosingCircle(const std::vector<PlanePoint>& points);
 
 // Welzl's algorithm on the points in the order given.
