@@ -15,7 +15,7 @@
 #include "bench_models.hpp"
 #include "gl_peer.hpp"
 
-#include "tools/kwo_host/frame_clear.hpp"
+#include "client/frame_clear.hpp"
 
 #include "raster/line.hpp"
 #include "raster/render_target.hpp"

@@ -9,9 +9,9 @@
 // the timings are of the work and not of the disk.
 //
 //   import_bench [--folder DIR] [--repetitions N] [--size N]
-#include "mesh_simplification.hpp"
-#include "model_import.hpp"
-#include "source_scene.hpp"
+#include "import/mesh_simplification.hpp"
+#include "import/model_import.hpp"
+#include "import/source_scene.hpp"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>

@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 #if defined(KWO_HOST_IMPORT)
-#include "count_text.hpp"
-#include "model_import.hpp"
+#include "import/count_text.hpp"
+#include "import/model_import.hpp"
 #include "progress_bar.hpp"
-#include "source_scene.hpp"
+#include "import/source_scene.hpp"
 
 #include <cstdio>
 #include <memory>

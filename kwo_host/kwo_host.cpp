@@ -3,7 +3,7 @@
 //
 //   kwo-host render [--model PATH] [--module PATH] [--width N] [--height N] [--frames N]
 //                   [--color C] [--background C] [--accumulate] [--delay N]
-//                   [--out FILE.gif|FILE.png] [--raw FILE]
+//                   [--out FILE.gif|FILE.png [--scale S]] [--raw FILE]
 //                   [--load-settings FILE [--model-dir DIR]] [--save-settings FILE]
 //   kwo-host check MODEL
 //   kwo-host settings FILE [--module PATH] [--model-dir DIR]
@@ -16,23 +16,23 @@
 // lie anywhere, the module and the model are placed together in a staging
 // folder and the module is loaded from there. A model in another format is
 // imported into that folder first.
-#include "effect_client.hpp"
-#include "frame_clear.hpp"
+#include "client/effect_client.hpp"
+#include "client/frame_clear.hpp"
 #include "host/model_paths.hpp"
 #include "import_command.hpp"
 #include "model_check.hpp"
-#include "platform.hpp"
+#include "client/platform.hpp"
 #include "progress_bar.hpp"
-#include "settings_file.hpp"
-#include "staging.hpp"
+#include "client/settings_file.hpp"
+#include "client/staging.hpp"
 
-#include "png_frame.hpp"
+#include "client/png_frame.hpp"
 
 #if defined(KWO_HOST_GIF)
 #include "gif_animation.hpp"
 #endif
 #if defined(KWO_HOST_IMPORT)
-#include "import_progress.hpp"
+#include "import/import_progress.hpp"
 #endif
 
 #include <CLI/CLI.hpp>
@@ -384,6 +384,7 @@ struct RenderOptions {
     bool accumulate = false;
     int delay = 2;
     std::string out;
+    int scale = 1;
     std::string raw;
     std::string loadSettings;
     std::string modelDir;
@@ -405,6 +406,9 @@ int render(RenderOptions o) {
 #endif
     }
     const ImageKind kind = imageKind(o.out);
+    if (o.scale != 1 && kind != ImageKind::png) {
+        throw Failure("--scale enlarges a PNG picture; name the picture .png");
+    }
     const std::size_t pixelCount = static_cast<std::size_t>(o.width) * o.height;
     if (kind == ImageKind::gif &&
         static_cast<unsigned long long>(pixelCount) * o.frames > kLargestGifBytes) {
@@ -455,7 +459,7 @@ int render(RenderOptions o) {
                              std::to_string(o.height) + " (" + loaded.description + ")";
     std::fflush(stdout);
     if (kind == ImageKind::png) {
-        if (!writeFramePng(o.out, Frame{o.width, o.height, framebuffer})) {
+        if (!writeFramePng(o.out, Frame{o.width, o.height, framebuffer}, o.scale)) {
             throw Failure("cannot write " + o.out);
         }
         std::printf("wrote %s: the last of %s\n", o.out.c_str(), what.c_str());
@@ -573,6 +577,10 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("--out", o.out,
                     "Picture: FILE.gif, every frame, or FILE.png, the last "
                     "(default: the model's name .gif, unless --raw is given)");
+    cmd->add_option("--scale", o.scale,
+                    "Each pixel of the PNG as an S x S block, for looking at tiny frames")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
     cmd->add_option("--raw", o.raw,
                     "Framebuffer after the last pass: little-endian 32-bit words, top row first");
     CLI::Option* load =

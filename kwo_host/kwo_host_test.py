@@ -280,6 +280,21 @@ class RenderTest(KwoHostCase):
         self.assertEqual(done.stdout.count("Object has 8 vertices"), 1, done.stdout)
         self.assertStagingGone()
 
+    def test_scaled_png_shows_each_pixel_as_a_block(self):
+        width, height, scale = 96, 72, 3
+        png = self.path("big.png")
+        raw = self.path("big.raw")
+        self.host_ok("render", "--model", self.cube, "--width", str(width), "--height",
+                     str(height), "--frames", "10", "--scale", str(scale), "--out", png,
+                     "--raw", raw)
+        pixels = read_raw(raw, width, height)
+        self.assertIn(0x00FF00, pixels)
+        png_width, png_height, png_pixels = decode_png(png)
+        self.assertEqual((png_width, png_height), (width * scale, height * scale))
+        blocks = [pixels[(y // scale) * width + x // scale]
+                  for y in range(height * scale) for x in range(width * scale)]
+        self.assertSamePixels(png_pixels, blocks, "each pixel as a 3 x 3 block")
+
     def test_each_pass_turns_the_model_and_runs_repeat(self):
         one = self.render_raw("one.raw", "--frames", "1")
         again = self.render_raw("again.raw", "--frames", "1")
@@ -407,6 +422,9 @@ class RenderTest(KwoHostCase):
             (["--color", "green"], 1),
             (["--color", "0x1000000"], 1),
             (["--out", "picture.bmp"], 1),
+            (["--scale", "0", "--out", "x.png"], 2),
+            (["--scale", "65", "--out", "x.png"], 2),
+            (["--scale", "2", "--out", "x.gif"], 1),
         ]
         for args, status in cases:
             with self.subTest(args):

@@ -1,6 +1,6 @@
 #include "progress_bar.hpp"
 
-#include "platform.hpp"
+#include "client/platform.hpp"
 
 #include <utility>
 

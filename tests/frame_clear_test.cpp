@@ -1,6 +1,6 @@
 // kwo-host's clear of the frame before each pass: every word, whatever the
 // colour and the frame's size against the block it copies.
-#include "tools/kwo_host/frame_clear.hpp"
+#include "client/frame_clear.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 //
 // ORX_UPDATE_GOLDEN=1 rewrites the stored frames instead of comparing; look
 // at every rewritten frame before committing it.
-#include "png_frame.hpp"
+#include "client/png_frame.hpp"
 #include "raster/render_target.hpp"
 #include "scene/scene.hpp"
 #include "support/model_text.hpp"

@@ -2,7 +2,7 @@
 
 #include "host/config_panel.hpp"
 #include "host/linux_win32/win32_test.hpp"
-#include "tools/kwo_host/settings_file.hpp"
+#include "client/settings_file.hpp"
 
 #include <algorithm>
 #include <chrono>

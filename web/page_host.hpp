@@ -5,7 +5,7 @@
 // the browser and natively (the pass timer), so both time the same pass.
 #pragma once
 
-#include "tools/kwo_host/effect_client.hpp"
+#include "client/effect_client.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -14,9 +14,9 @@
 // Prints the reader's lines, then one line:
 //   passes N, median X ms, mean Y ms
 #include "page_host.hpp"
-#include "tools/kwo_host/platform.hpp"
-#include "tools/kwo_host/settings_file.hpp"
-#include "tools/kwo_host/staging.hpp"
+#include "client/platform.hpp"
+#include "client/settings_file.hpp"
+#include "client/staging.hpp"
 
 #include <algorithm>
 #include <chrono>

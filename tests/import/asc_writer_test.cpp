@@ -1,5 +1,5 @@
 // The model file the import writes, read back with the effect's reader.
-#include "asc_writer.hpp"
+#include "import/asc_writer.hpp"
 #include "read_back.hpp"
 
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "kwo_host"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "kwo_host"))
 sys.path.insert(0, HERE)
 import kwo_host_test as host  # noqa: E402  the shared runner and the PNG decoder
 import make_fixtures  # noqa: E402

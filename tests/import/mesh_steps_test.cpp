@@ -1,14 +1,14 @@
 // The import's steps one by one: joining vertices, turning meshes right side
 // out, simplifying, the circle the turning axis goes through, the fit's scale
 // and the file that replaces another only when whole.
-#include "enclosing_circle.hpp"
-#include "frame_fit.hpp"
-#include "mesh_orientation.hpp"
-#include "mesh_simplification.hpp"
+#include "import/enclosing_circle.hpp"
+#include "import/frame_fit.hpp"
+#include "import/mesh_orientation.hpp"
+#include "import/mesh_simplification.hpp"
 #include "read_back.hpp"
-#include "replacing_file.hpp"
-#include "up_axis.hpp"
-#include "vertex_weld.hpp"
+#include "import/replacing_file.hpp"
+#include "import/up_axis.hpp"
+#include "import/vertex_weld.hpp"
 
 #include <assimp/scene.h>
 #include <gtest/gtest.h>

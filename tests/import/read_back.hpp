@@ -3,7 +3,7 @@
 // value as y, z) and the effect's view of them over a turn.
 #pragma once
 
-#include "model_import.hpp"
+#include "import/model_import.hpp"
 
 #include <array>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/support/model_text.hpp" // sampleModel
-#include "tools/kwo_host/effect_client.hpp"
+#include "client/effect_client.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,8 +5,8 @@
 // Every window paints itself into the picture through its own drawing code
 // (WM_PRINT), children over their parent, so no display is needed: under Wine
 // the null graphics driver does.
-#include "tools/kwo_host/effect_client.hpp"
-#include "tools/png_frame.hpp"
+#include "client/effect_client.hpp"
+#include "client/png_frame.hpp"
 
 #include <cstdio>
 

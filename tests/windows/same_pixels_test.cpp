@@ -3,7 +3,7 @@
 // the Linux build's tests check. Together: Linux and Windows draw alike.
 #include "tests/windows/modal_answer.hpp"
 #include "tests/windows/staged_module.hpp"
-#include "tools/png_frame.hpp"
+#include "client/png_frame.hpp"
 
 #include <cstdio>
 
