@@ -11,8 +11,8 @@
 #if defined(KWO_HOST_IMPORT)
 #include "import/count_text.hpp"
 #include "import/model_import.hpp"
-#include "progress_bar.hpp"
 #include "import/source_scene.hpp"
+#include "progress_bar.hpp"
 
 #include <cstdio>
 #include <memory>

@@ -18,13 +18,13 @@
 // imported into that folder first.
 #include "client/effect_client.hpp"
 #include "client/frame_clear.hpp"
+#include "client/platform.hpp"
+#include "client/settings_file.hpp"
+#include "client/staging.hpp"
 #include "host/model_paths.hpp"
 #include "import_command.hpp"
 #include "model_check.hpp"
-#include "client/platform.hpp"
 #include "progress_bar.hpp"
-#include "client/settings_file.hpp"
-#include "client/staging.hpp"
 
 #include "client/png_frame.hpp"
 

@@ -30,6 +30,6 @@ npm ci --prefix web --no-audit --no-fund
 node --test web/tests/page.test.mjs
 # The source-format check lists the files itself: a copy of the project
 # without git is checked the same way.
-find scene view raster host tools tests bench web \( -name '*.cpp' -o -name '*.hpp' \) -print0 2>/dev/null |
+find scene view raster host client import kwo_host tests bench web \( -name '*.cpp' -o -name '*.hpp' \) -print0 2>/dev/null |
   xargs -0 clang-format --dry-run --Werror
 echo "all tests passed"

@@ -1,8 +1,8 @@
 #include "page_host.hpp"
 
+#include "client/settings_file.hpp"
 #include "host/config_panel.hpp"
 #include "host/linux_win32/win32_test.hpp"
-#include "client/settings_file.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -13,10 +13,10 @@
 //
 // Prints the reader's lines, then one line:
 //   passes N, median X ms, mean Y ms
-#include "page_host.hpp"
 #include "client/platform.hpp"
 #include "client/settings_file.hpp"
 #include "client/staging.hpp"
+#include "page_host.hpp"
 
 #include <algorithm>
 #include <chrono>

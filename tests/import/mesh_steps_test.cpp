@@ -5,10 +5,10 @@
 #include "import/frame_fit.hpp"
 #include "import/mesh_orientation.hpp"
 #include "import/mesh_simplification.hpp"
-#include "read_back.hpp"
 #include "import/replacing_file.hpp"
 #include "import/up_axis.hpp"
 #include "import/vertex_weld.hpp"
+#include "read_back.hpp"
 
 #include <assimp/scene.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // Shared by the module's tests on Linux and on Windows.
 #pragma once
 
-#include "tests/support/model_text.hpp" // sampleModel
 #include "client/effect_client.hpp"
+#include "tests/support/model_text.hpp" // sampleModel
 
 #include <cstdint>
 #include <filesystem>

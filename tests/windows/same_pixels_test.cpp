@@ -1,9 +1,9 @@
 // The module's frames on Windows, word for word: the same as the core pipeline
 // compiled into this program draws, and the same as the stored golden frames
 // the Linux build's tests check. Together: Linux and Windows draw alike.
+#include "client/png_frame.hpp"
 #include "tests/windows/modal_answer.hpp"
 #include "tests/windows/staged_module.hpp"
-#include "client/png_frame.hpp"
 
 #include <cstdio>
 
