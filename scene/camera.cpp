@@ -21,7 +21,6 @@ void Camera::computeBasis() {
     const double length = static_cast<float>(std::sqrt(ux * ux + uy * uy + uz * uz));
     up = {static_cast<float>(ux / length), static_cast<float>(uy / length),
           static_cast<float>(uz / length)};
-    right = {static_cast<float>(double{up.y} * f.z - double{up.z} * f.y),
-             static_cast<float>(double{up.z} * f.x - double{up.x} * f.z),
-             static_cast<float>(double{up.x} * f.y - double{up.y} * f.x)};
+    const Vec3d r = cross({up.x, up.y, up.z}, {f.x, f.y, f.z});
+    right = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)};
 }

@@ -9,13 +9,8 @@
 #include <cmath>
 
 Vec3 unitNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
-    const double e1x = double{b.x} - a.x;
-    const double e1y = double{b.y} - a.y;
-    const double e1z = double{b.z} - a.z;
-    const double e2x = double{c.x} - a.x;
-    const double e2y = double{c.y} - a.y;
-    const double e2z = double{c.z} - a.z;
-    return unitVector(e1z * e2y - e1y * e2z, e1x * e2z - e1z * e2x, e1y * e2x - e1x * e2y);
+    const Vec3d n = areaNormal(a, b, c);
+    return unitVector(n.x, n.y, n.z);
 }
 
 void Mesh::setMode(ShadeMode m) {

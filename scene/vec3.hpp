@@ -33,3 +33,22 @@ inline Vec3 difference(const Vec3& p, const Vec3& q) {
 inline double dot(const Vec3& a, const Vec3& b) {
     return double{a.z} * b.z + double{a.y} * b.y + double{a.x} * b.x;
 }
+
+// A triple carried in double: products formed before anything is rounded.
+struct Vec3d {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+inline Vec3d cross(const Vec3d& a, const Vec3d& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// (c - a) x (b - a) in double: the normal of the face a, b, c, as long as
+// twice its area, and exactly zero for a face without area.
+inline Vec3d areaNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3d ab{double{b.x} - a.x, double{b.y} - a.y, double{b.z} - a.z};
+    const Vec3d ac{double{c.x} - a.x, double{c.y} - a.y, double{c.z} - a.z};
+    return cross(ac, ab);
+}
