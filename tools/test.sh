@@ -40,6 +40,8 @@ for case in ET.parse(sys.argv[1]).iter("testcase"):
     printf 'tools/test.sh: tests of %s that did not run:\n%s\n' "$preset" "$not_run" >&2
     return 1
   fi
+  # The runs tests/windows/wine_run.sh repeated after Wine crashed at exit.
+  grep -h '^wine_run.sh: ' "build/$preset/Testing/Temporary/LastTest.log" || true
 }
 
 # Every part is required here: a part left out would be a test not run.
