@@ -16,7 +16,7 @@ cp "$here"/corpus/settings/* "$work/settings/"
 # that large the drawing target gets through about a third as many runs.
 # A seed folder that is missing or holds no model stops the run: the targets
 # would start from less than they should.
-shared=$here/../../../shared/models
+shared=$(cd "$here/../../.." && pwd)/shared/models
 mapfile -t real_models < <(find "$shared" -maxdepth 1 -iname '*.asc' 2>/dev/null)
 if [ ${#real_models[@]} -eq 0 ]; then
   echo "tests/fuzz/run.sh: no .asc models in $shared (the real models beside the project)" >&2
