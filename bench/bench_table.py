@@ -191,6 +191,17 @@ def main():
         colour = per_rep(runs, f"clear/kwo-host/colour/{res}", f"clear/memset/{res}", ratio)
         print(f"| {res} | {cell(lines, 2)} | {cell(stores, 2)} | {cell(black)} | {cell(colour)} |")
 
+    print("\n**Fills with corners far off the screen**, span set-up time with the corners "
+          "billions of pixels off the screen ÷ the same triangle with them just off it "
+          "(both store every row of the frame)\n")
+    print("| frame | flat | smooth |")
+    print("|---|---|---|")
+    for res in RESOLUTIONS:
+        flat, smooth = (per_rep(runs, f"fill/far-off/{kind}/{res}", f"fill/near/{kind}/{res}", ratio)
+                        for kind in ("flat", "smooth"))
+        if flat or smooth:
+            print(f"| {res} | {cell(flat)} | {cell(smooth)} |")
+
 
 if __name__ == "__main__":
     main()

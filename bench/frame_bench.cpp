@@ -2,8 +2,10 @@
 // model load, each timed next to the peer a user would pick instead, on the
 // same generated models: llvmpipe drawing the same wire-frame, std::sort and
 // std::stable_sort on the same depth steps, plain stores in the pattern of
-// long lines, tinyobjloader reading the same mesh and std::from_chars over the
-// same numbers. The stages timed are the frame pass's own functions.
+// long lines, tinyobjloader reading the same mesh, std::from_chars over the
+// same numbers, and the fills' span set-up of a triangle with its corners
+// billions of pixels off the screen next to the same triangle with them just
+// off it. The stages timed are the frame pass's own functions.
 //
 //   frame_bench [--models=DIR] [--check] [--require-gl] [--no-gl] [benchmark flags]
 //
@@ -19,6 +21,7 @@
 
 #include "raster/line.hpp"
 #include "raster/render_target.hpp"
+#include "raster/span_setup.hpp"
 #include "scene/camera.hpp"
 #include "scene/mesh.hpp"
 #include "scene/scene_point.hpp"
@@ -37,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -469,6 +473,38 @@ void clearMemset(benchmark::State& state, Resolution r) {
     }
 }
 
+// The span set-up of one triangle covering every row of the frame, its
+// corners billions of rows and columns off the screen (where the 16.16 walk
+// needs 64 bits), against the same shape with its corners just off the
+// screen. Both store the same rows; a walk that stepped through the rows off
+// the screen one by one would make the far one seconds slower.
+enum class Corners { FarOff, Near };
+
+void fillOffScreen(benchmark::State& state, Corners corners, bool smooth, Resolution r) {
+    RenderTarget target;
+    setViewport(target, r.width, r.height);
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t nearMin = -8;
+    const std::int32_t nearMax = r.height + 8;
+    // Long edge a column left of the screen, short edges along x = y.
+    const std::int32_t low = corners == Corners::FarOff ? kMin : nearMin;
+    const std::int32_t high = corners == Corners::FarOff ? kMax : nearMax;
+    const SpanVertex a{low, low, 40};
+    const SpanVertex b{high, high, 200};
+    const SpanVertex c{low, high, 120};
+    for (auto _ : state) {
+        if (smooth) {
+            prepareSmoothSpans(target, a, b, c);
+        } else {
+            prepareFlatSpans(target, a, b, c);
+        }
+        benchmark::DoNotOptimize(target.spans.leftX.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rows"] = r.height;
+}
+
 // Every number the reader converts, in file order, as the texts the file
 // holds: the integers (vertex and face numbers, indices) and the coordinates.
 struct Numbers {
@@ -758,6 +794,15 @@ void registerAll(bool withGl, const std::vector<std::string>& sizes) {
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("clear/memset/" + resolutionName(r)).c_str(), clearMemset, r)
             ->Unit(benchmark::kMicrosecond);
+        for (const bool smooth : {false, true}) {
+            const std::string tail = std::string(smooth ? "smooth/" : "flat/") + resolutionName(r);
+            RegisterBenchmark(("fill/far-off/" + tail).c_str(), fillOffScreen, Corners::FarOff,
+                              smooth, r)
+                ->Unit(benchmark::kMicrosecond);
+            RegisterBenchmark(("fill/near/" + tail).c_str(), fillOffScreen, Corners::Near, smooth,
+                              r)
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
 }
 } // namespace

@@ -12,5 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 find_program(ORX_WINE wine)
 if(ORX_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ORX_WINE})
+  # Through a wrapper that repeats only a run Wine crashed at exit after its
+  # tests had passed.
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine_run.sh
+      ${ORX_WINE})
 endif()

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -345,7 +346,8 @@ TEST(ModelReaderLimits, ATokenOf79CharactersFits) {
 }
 
 // The files in ../shared/models come from other people's exporters; they are
-// not part of the project, so the test skips where they are absent.
+// not part of the project, so the test skips where they are absent, unless
+// ORX_REQUIRE_SHARED is set (the test command sets it).
 TEST(ModelReaderRealFiles, ReadWithoutFailure) {
     const struct {
         const char* file;
@@ -362,6 +364,7 @@ TEST(ModelReaderRealFiles, ReadWithoutFailure) {
     };
     const std::filesystem::path dir = ORX_SHARED_MODELS_DIR;
     if (!std::filesystem::exists(dir)) {
+        ASSERT_EQ(std::getenv("ORX_REQUIRE_SHARED"), nullptr) << dir << " is missing";
         GTEST_SKIP() << "no shared model files here";
     }
     for (const auto& c : cases) {

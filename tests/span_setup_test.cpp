@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -278,9 +277,9 @@ TEST(TriangleFill, TriangleWhollyBeyondOneSideLeavesEverySpanArray) {
 
 // Positions anywhere in the int32 range: their 16.16 values and the jumps over
 // rows above the screen need more than 32 bits (the sanitizer build traps on
-// any signed overflow), and the billions of rows off the screen must not be
-// walked one at a time.
-TEST(TriangleFill, VerticesFarOffScreenGiveExactSpansQuickly) {
+// any signed overflow). That the rows off the screen cost no time is timed in
+// bench/frame_bench.cpp (fill/far-off against fill/near).
+TEST(TriangleFill, VerticesFarOffScreenGiveExactSpans) {
     const struct {
         const char* name;
         Vertex a, b, c;
@@ -308,7 +307,6 @@ TEST(TriangleFill, VerticesFarOffScreenGiveExactSpansQuickly) {
          repeated(11, 100),
          repeated(11, 0)},
     };
-    const auto started = std::chrono::steady_clock::now();
     for (const Fill kind : {Fill::flat, Fill::smooth}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << fillName(kind) << ", " << c.name);
@@ -321,7 +319,4 @@ TEST(TriangleFill, VerticesFarOffScreenGiveExactSpansQuickly) {
             EXPECT_EQ(canvas.rightI(), smooth ? spanRows(c.firstRow, c.rightI) : kNothingStored);
         }
     }
-    // Each fill takes microseconds; walking the off-screen rows one by one
-    // would take seconds even in an optimised build.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
 }

@@ -14,11 +14,17 @@ cp "$here"/corpus/settings/* "$work/settings/"
 # and the real models next to the project, each target on a copy of its own.
 # The castle reaches no reader path the small models miss, and with a seed
 # that large the drawing target gets through about a third as many runs.
+# A seed folder that is missing or holds no model stops the run: the targets
+# would start from less than they should.
+shared=$(cd "$here/../../.." && pwd)/shared/models
+mapfile -t real_models < <(find "$shared" -maxdepth 1 -iname '*.asc' 2>/dev/null)
+if [ ${#real_models[@]} -eq 0 ]; then
+  echo "tests/fuzz/run.sh: no .asc models in $shared (the real models beside the project)" >&2
+  exit 1
+fi
 for target in read_model read_only_model; do
   mkdir -p "$work/$target"
-  cp "$here"/corpus/model/* "$here"/../../models/{cube,steps}.asc "$work/$target/"
-  find "$here/../../../shared/models" -maxdepth 1 -iname '*.asc' \
-    -exec cp {} "$work/$target/" \; 2>/dev/null || true
+  cp "$here"/corpus/model/* "$here"/../../models/{cube,steps}.asc "${real_models[@]}" "$work/$target/"
 done
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
   -artifact_prefix="$work/artifacts/")

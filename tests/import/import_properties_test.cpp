@@ -284,6 +284,35 @@ TEST(ImportProperties, InsideOutClosedMeshesAreTurnedRightSideOut) {
     }
 }
 
+// An open mesh has no inside for the import to repair, so its faces face the
+// way the conversion winds them. Placed by a transform that mirrors it, its
+// corners must be wound the other way round for its faces still to point away
+// from its middle as the source's do; placed by one that turns it (two
+// negative scales), they keep their order.
+TEST(ImportProperties, OpenMeshesFaceOutwardMirroredOrNot) {
+    const TempFolder folder;
+    const ReadModel model = imported(folder, "mirrored.gltf");
+    ASSERT_EQ(model.failure, "");
+    ASSERT_EQ(model.meshes.size(), 3u);
+    const char* const placed[] = {"as it is", "mirrored", "half turned"};
+    for (std::size_t m = 0; m < model.meshes.size(); ++m) {
+        const ReadMesh& tent = model.meshes[m];
+        ASSERT_EQ(tent.faces.size(), 4u) << placed[m];
+        const Vec middle = meanOf(tent.vertices);
+        for (std::size_t f = 0; f < tent.faces.size(); ++f) {
+            EXPECT_GT(dot(tent.normals[f], minus(faceMiddle(tent, tent.faces[f]), middle)), 0)
+                << placed[m] << ": face " << f << " faces inward";
+        }
+    }
+    // The mirror took effect: the apex, off the middle, leans the other way.
+    const auto lean = [](const ReadMesh& tent) {
+        const auto apex = std::max_element(tent.vertices.begin(), tent.vertices.end(),
+                                           [](const Vec& p, const Vec& q) { return p.y < q.y; });
+        return apex->x - meanOf(tent.vertices).x;
+    };
+    EXPECT_LT(lean(model.meshes[0]) * lean(model.meshes[1]), 0);
+}
+
 // Screen positions as the effect's projection gives them, for every vertex
 // at every degree: inside the 640 x 480 frame, and close to its edge at the
 // angle where the model reaches farthest.

@@ -7,9 +7,10 @@
                                       than the effect holds
     make_fixtures.py torus FILE N     a binary PLY torus of N x N x 2 triangles
 
-Every solid is convex and closed, and every face is wound counter-clockwise
-seen from outside (checked against the solid's middle as it is written), so
-the tests can tell an import that turns faces inward.
+Every solid is convex and closed but the tent, which is open on purpose, and
+every face is wound counter-clockwise seen from outside (checked against the
+solid's middle as it is written), so the tests can tell an import that turns
+faces inward.
 
     house.obj           Y-up. A box with a ridged roof: quads, and the two gable
                         ends as pentagons (n-gons). The ridge lies off the middle,
@@ -25,6 +26,10 @@ the tests can tell an import that turns faces inward.
                         moved left, Pyramid moved right, turned and mirrored
                         (scale -1 in x), and Pyramid again on top of Block, as
                         the child of Block's node.
+    mirrored.gltf       Y-up. One open mesh, Tent (the sides of that pyramid,
+                        no base), three times: as it is, mirrored (scale -1 in
+                        x) and half turned about z (scale -1 in x and in y,
+                        no mirror).
 """
 
 import base64
@@ -242,25 +247,17 @@ def gltf_mesh(solid, name, data, accessors, views):
                                           "indices": first + 1}]}
 
 
-def write_scene_gltf(path):
-    block, pyramid = block_and_pyramid()
+def write_gltf(path, solids, nodes):
+    """solids: (name, Solid) pairs, the meshes in order; nodes[0] is the scene's root."""
     data = bytearray()
     accessors = []
     views = []
-    meshes = [gltf_mesh(block, "Block", data, accessors, views),
-              gltf_mesh(pyramid, "Pyramid", data, accessors, views)]
-    turn = math.sin(math.radians(22.5)), math.cos(math.radians(22.5))  # 45 degrees about y
+    meshes = [gltf_mesh(solid, name, data, accessors, views) for name, solid in solids]
     gltf = {
         "asset": {"version": "2.0", "generator": "make_fixtures.py"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
-        "nodes": [
-            {"name": "Root", "scale": [2, 2, 2], "children": [1, 2]},
-            {"name": "Left", "translation": [-1, 0, 0], "mesh": 0, "children": [3]},
-            {"name": "Right", "translation": [1, -0.5, 0], "rotation": [0, turn[0], 0, turn[1]],
-             "scale": [-1, 1, 1], "mesh": 1},
-            {"name": "OnTop", "translation": [0, 0.5, 0], "mesh": 1},
-        ],
+        "nodes": nodes,
         "meshes": meshes,
         "accessors": accessors,
         "bufferViews": views,
@@ -272,6 +269,38 @@ def write_scene_gltf(path):
         f.write("\n")
 
 
+def write_scene_gltf(path):
+    block, pyramid = block_and_pyramid()
+    turn = math.sin(math.radians(22.5)), math.cos(math.radians(22.5))  # 45 degrees about y
+    write_gltf(path, [("Block", block), ("Pyramid", pyramid)], [
+        {"name": "Root", "scale": [2, 2, 2], "children": [1, 2]},
+        {"name": "Left", "translation": [-1, 0, 0], "mesh": 0, "children": [3]},
+        {"name": "Right", "translation": [1, -0.5, 0], "rotation": [0, turn[0], 0, turn[1]],
+         "scale": [-1, 1, 1], "mesh": 1},
+        {"name": "OnTop", "translation": [0, 0.5, 0], "mesh": 1},
+    ])
+
+
+def tent():
+    """The pyramid's four sides without its base: open, so no repair can turn it."""
+    s = Solid()
+    b = [s.vertex((x, 0, z)) for x, z in ((-0.5, -0.5), (0.5, -0.5), (0.5, 0.5), (-0.5, 0.5))]
+    apex = s.vertex((0.25, 1, 0))
+    for i in range(4):
+        s.polygon(b[(i + 1) % 4], b[i], apex)
+    s.check_outward()
+    return s
+
+
+def write_mirrored_gltf(path):
+    write_gltf(path, [("Tent", tent())], [
+        {"name": "Root", "children": [1, 2, 3]},
+        {"name": "Plain", "translation": [-1.5, 0, 0], "mesh": 0},
+        {"name": "Mirrored", "translation": [0, 0, 0], "scale": [-1, 1, 1], "mesh": 0},
+        {"name": "HalfTurned", "translation": [1.5, 1, 0], "scale": [-1, -1, 1], "mesh": 0},
+    ])
+
+
 def write_small(folder):
     os.makedirs(folder, exist_ok=True)
     write_obj(house(), os.path.join(folder, "house.obj"))
@@ -281,6 +310,7 @@ def write_small(folder):
     write_binary_stl([[tower.vertices[i] for i in t] for t in tower.triangles()],
                      os.path.join(folder, "obelisk_binary.stl"))
     write_scene_gltf(os.path.join(folder, "scene.gltf"))
+    write_mirrored_gltf(os.path.join(folder, "mirrored.gltf"))
 
 
 def torus_grid(n):

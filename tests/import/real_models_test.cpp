@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 
@@ -43,15 +44,22 @@ void PrintTo(const RealModel& model, std::ostream* out) {
     *out << model.file;
 }
 
-class RealModels : public testing::TestWithParam<RealModel> {
+// The real models are not part of the project: the tests skip where they are
+// absent, unless ORX_REQUIRE_SHARED is set (the test command sets it).
+class RealModelFolder : public testing::Test {
   protected:
     void SetUp() override {
         if (!fs::is_directory(sharedModels())) {
+            ASSERT_EQ(std::getenv("ORX_REQUIRE_SHARED"), nullptr)
+                << sharedModels() << " is missing";
             GTEST_SKIP() << "no real models here: " << sharedModels()
                          << " is missing (it comes with the project's shared folder)";
         }
     }
 };
+
+class RealModels : public RealModelFolder, public testing::WithParamInterface<RealModel> {};
+using RealModelPairs = RealModelFolder;
 
 TEST_P(RealModels, ImportReadBackAndStayInTheFrame) {
     const RealModel& m = GetParam();
@@ -86,10 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RealModels, testing::ValuesIn(kModels),
                              return name;
                          });
 
-TEST(RealModelPairs, TheSameMeshInTwoFormatsImportsAlike) {
-    if (!fs::is_directory(sharedModels())) {
-        GTEST_SKIP() << sharedModels() << " is missing";
-    }
+TEST_F(RealModelPairs, TheSameMeshInTwoFormatsImportsAlike) {
     const TempFolder folder;
     const auto faces = [&](const char* file) {
         const kwo_import::ImportReport r = importQuietly(sharedModels() / file, folder / "m.asc");

@@ -136,7 +136,12 @@ describe('same pixels as kwo-host', () => {
     { model, width: 320, height: 200, frames: 37, color: 'ff8000', background: '101020' },
     { model, width: 1920, height: 1080, frames: 23, color: '00ff00', background: '000000' },
   ]);
-  // Real models, offered through the page's models/ folder.
+  // Real models, offered through the page's models/ folder. They are not part
+  // of the project: where they are absent their tests are left out, unless
+  // ORX_REQUIRE_SHARED is set (the test command sets it).
+  if (!existsSync(sharedModels) && process.env.ORX_REQUIRE_SHARED !== undefined) {
+    throw new Error(`${sharedModels} is missing`);
+  }
   const shared = existsSync(sharedModels)
     ? readdirSync(sharedModels)
         .filter((name) => /\.asc$/i.test(name))
