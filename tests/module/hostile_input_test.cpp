@@ -5,6 +5,9 @@
 #include "tests/support/effect_driver.hpp"
 #include "tests/support/host_ui.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace effect_test;

@@ -46,8 +46,13 @@ TEST(ModelLoading, AListedFileGoneBeforeItIsChosenWarnsToo) {
     std::filesystem::remove(gone);
     shownBoxes();
 
-    ASSERT_TRUE(choose(panel, "FLEETING.ASC")) << "listed before it went";
+    int drawnDuringBox = -1;
+    whileBoxOpen([&] { drawnDuringBox = drawnPixels(renderPasses(effect, 80, 60, 1)); });
+    const bool listed = choose(panel, "FLEETING.ASC");
+    whileBoxOpen(nullptr);
+    ASSERT_TRUE(listed) << "listed before it went";
     expectMissingModelWarning();
+    EXPECT_EQ(drawnDuringBox, 0) << "a pass during the load draws nothing";
     EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 2)), 0);
 
     ASSERT_TRUE(choose(panel, "STAYING.ASC"));

@@ -29,7 +29,7 @@ std::string describe(const testing::TestParamInfo<Case>& info) {
 
 // An instance of the module with a sample model loaded from its folder.
 kwo::Effect loaded(const std::string& model) {
-    const std::string file = model + ".ASC";
+    const std::string file = "PIXELS-" + model + ".ASC"; // a name no other test lists
     writeModel(file, sampleModel(model));
     kwo::Effect effect = module().newEffect();
     shownBoxes();

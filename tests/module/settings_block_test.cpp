@@ -3,6 +3,8 @@
 #include "tests/support/effect_driver.hpp"
 #include "tests/support/host_ui.hpp"
 
+#include <algorithm>
+
 namespace {
 
 using namespace effect_test;
