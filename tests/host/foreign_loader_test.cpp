@@ -2,7 +2,8 @@
 // rather than the stand-in's LoadLibraryA, and hands the export that handle:
 // the module still finds its folder. And a module that cannot tell its own
 // file reads no model at all, never one of the current folder.
-#include "tests/host/staged_module.hpp"
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
 
 #include <dlfcn.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-using namespace host_test;
+using namespace effect_test;
 namespace fs = std::filesystem;
 
 // A fresh folder of the temporary folder, removed with everything in it.
@@ -113,10 +114,12 @@ class DlopenedModule {
 };
 
 std::vector<std::string> listedModels(const kwo::Effect& effect, HMODULE module) {
-    HWND panel = effect.openConfigPanel(module, kwo_win32::createHostWindow());
+    HWND parent = createHostWindow();
+    HWND panel = effect.openConfigPanel(module, parent);
     EXPECT_NE(panel, nullptr);
-    std::vector<std::string> entries = kwo_win32::listEntries(panel, 1001);
+    std::vector<std::string> entries = listEntries(panel);
     DestroyWindow(panel);
+    DestroyWindow(parent);
     return entries;
 }
 

@@ -2,8 +2,12 @@
 // time: frame passes on one, the panel choosing models (good, malformed and
 // vanished files) on another, settings blocks restored on a third. Every
 // pass draws a whole frame of one model or nothing. ORX_STRESS_SECONDS sets
-// the time (2 s unless set).
-#include "tests/host/staged_module.hpp"
+// the time (2 s unless set). On the stand-in only: the panel is worked from a
+// thread that did not make it, which Windows answers only when the panel's own
+// thread takes its messages.
+#include "host/linux_win32/win32_test.hpp"
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -14,7 +18,7 @@
 
 namespace {
 
-using namespace host_test;
+using namespace effect_test;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
@@ -44,7 +48,7 @@ TEST(Stress, PassesLoadsAndRestoresTogether) {
     ASSERT_NE(panel, nullptr);
     // Listed, then gone: choosing it finds no file.
     std::filesystem::remove(moduleFolder() / "S-GHOST.ASC");
-    const std::vector<std::string> entries = kwo_win32::listEntries(panel, 1001);
+    const std::vector<std::string> entries = listEntries(panel);
     std::vector<int> choices;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         if (entries[i].rfind("S-", 0) == 0) {
@@ -60,7 +64,7 @@ TEST(Stress, PassesLoadsAndRestoresTogether) {
     std::atomic<long> panelLoads{0}, restores{0};
     std::thread panelThread([&] {
         for (std::size_t i = 0; running; ++i) {
-            kwo_win32::chooseListEntry(panel, 1001, choices[i % choices.size()]);
+            kwo_win32::chooseListEntry(panel, kModelList, choices[i % choices.size()]);
             ++panelLoads;
         }
     });
@@ -87,6 +91,7 @@ TEST(Stress, PassesLoadsAndRestoresTogether) {
     testing::internal::GetCapturedStdout();
     shownBoxes();
     DestroyWindow(panel);
+    DestroyWindow(parent);
 
     std::printf("%ld passes (%ld drawn), %ld panel loads, %ld settings restores\n", passes, drawn,
                 panelLoads.load(), restores.load());

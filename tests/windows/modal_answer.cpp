@@ -7,6 +7,7 @@ namespace win_test {
 namespace {
 
 constexpr auto kCloseGrace = std::chrono::seconds(10);
+constexpr DWORD kLookEveryMs = 5;
 
 struct Search {
     const ModalAnswer::Match* match;
@@ -15,31 +16,45 @@ struct Search {
 
 BOOL CALLBACK considerWindow(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
-    if (IsWindowVisible(window) && (*search->match)(window)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && (*search->match)(window)) {
         search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-HWND findWindow(DWORD thread, const ModalAnswer::Match& match) {
+HWND findWindow(const ModalAnswer::Match& match) {
     Search search{&match, nullptr};
-    EnumThreadWindows(thread, considerWindow, reinterpret_cast<LPARAM>(&search));
+    EnumWindows(considerWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Waits for the window to go; false when it is still there after the grace.
+bool closes(HWND window) {
+    const auto until = std::chrono::steady_clock::now() + kCloseGrace;
+    while (IsWindow(window) && std::chrono::steady_clock::now() < until) {
+        Sleep(kLookEveryMs);
+    }
+    return IsWindow(window) == FALSE;
 }
 
 } // namespace
 
 ModalAnswer::ModalAnswer(Match match, Answer answer)
-    : ownerThread_(GetCurrentThreadId()),
-      worker_(
-          [this, match = std::move(match), answer = std::move(answer)] { run(match, answer); }) {}
+    : worker_(
+          [this, match = std::move(match), answer = std::move(answer)] { run(match, answer); }) {
+    while (!looked_) {
+        Sleep(1);
+    }
+}
 
 ModalAnswer::~ModalAnswer() {
     finish();
 }
 
-bool ModalAnswer::finish() {
+int ModalAnswer::finish() {
     stop_ = true;
     if (worker_.joinable()) {
         worker_.join();
@@ -47,29 +62,22 @@ bool ModalAnswer::finish() {
     return answered_;
 }
 
-bool ModalAnswer::closedByAnswer() {
-    finish();
-    return closedByAnswer_;
-}
-
 void ModalAnswer::run(const Match& match, const Answer& answer) {
-    HWND window = nullptr;
-    while ((window = findWindow(ownerThread_, match)) == nullptr) {
-        if (stop_) {
-            return;
+    while (!stop_) {
+        HWND window = findWindow(match);
+        looked_ = true;
+        if (window == nullptr) {
+            Sleep(kLookEveryMs);
+            continue;
         }
-        Sleep(5);
-    }
-    answer(window);
-    answered_ = true;
-    const auto until = std::chrono::steady_clock::now() + kCloseGrace;
-    while (IsWindow(window) && std::chrono::steady_clock::now() < until) {
-        Sleep(5);
-    }
-    closedByAnswer_ = IsWindow(window) == FALSE;
-    if (!closedByAnswer_) {
-        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        answer(window);
+        ++answered_;
+        if (!closes(window)) {
+            ++leftOpen_;
+            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            closes(window);
+        }
     }
 }
 

@@ -1,14 +1,14 @@
 // The module's image as the system loaded it: what it exports and which DLLs
 // it needs. A host finds the entry by its plain name, and the module brings
 // no compiler runtime DLL along: it needs only what every Windows has.
-#include "tests/windows/staged_module.hpp"
+#include "tests/support/effect_driver.hpp"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-using namespace win_test;
+using namespace effect_test;
 
 const auto* imageBase() {
     return reinterpret_cast<const std::uint8_t*>(module().handle());

@@ -1,12 +1,15 @@
 // Loading models into an instance: missing, malformed and hostile files, and
-// what stays of an earlier model.
-#include "tests/host/staged_module.hpp"
+// what stays of an earlier model. A missing file is told in the "Warning"
+// message box, and the instance draws nothing until a model that is there
+// loads.
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
 
 #include <filesystem>
 
 namespace {
 
-using namespace host_test;
+using namespace effect_test;
 
 std::string loadPrinting(const kwo::Effect& effect, const std::string& name) {
     testing::internal::CaptureStdout();
@@ -19,18 +22,45 @@ TEST(ModelLoading, AMissingFileWarnsAndAGoodOneLoadsAfterwards) {
     kwo::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "GOOD.ASC"));
     ASSERT_TRUE(shownBoxes().empty());
-    renderPasses(effect, 80, 60, 3);
+    ASSERT_GT(drawnPixels(renderPasses(effect, 80, 60, 3)), 0);
 
     restore(effect, settingsBlock(1, 0x00FF00, "ABSENT.ASC"));
     expectMissingModelWarning();
-    EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 2)), 0);
+    EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 5)), 0);
     EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, "ABSENT.ASC"))
         << "the name stays for the next save";
 
     restore(effect, settingsBlock(1, 0x00FF00, "GOOD.ASC"));
-    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_TRUE(shownBoxes().empty()) << "no warning for a model that is there";
     EXPECT_EQ(renderPasses(effect, 80, 60, 1),
               referencePasses(sampleModel("cube"), 80, 60, 1, 0x00FF00));
+}
+
+TEST(ModelLoading, AListedFileGoneBeforeItIsChosenWarnsToo) {
+    const std::filesystem::path gone = writeModel("FLEETING.ASC", sampleModel("cube"));
+    writeModel("STAYING.ASC", sampleModel("steps"));
+    HWND parent = createHostWindow();
+    kwo::Effect effect = module().newEffect();
+    HWND panel = effect.openConfigPanel(module().handle(), parent);
+    ASSERT_NE(panel, nullptr);
+    std::filesystem::remove(gone);
+    shownBoxes();
+
+    int drawnDuringBox = -1;
+    whileBoxOpen([&] { drawnDuringBox = drawnPixels(renderPasses(effect, 80, 60, 1)); });
+    const bool listed = choose(panel, "FLEETING.ASC");
+    whileBoxOpen(nullptr);
+    ASSERT_TRUE(listed) << "listed before it went";
+    expectMissingModelWarning();
+    EXPECT_EQ(drawnDuringBox, 0) << "a pass during the load draws nothing";
+    EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 2)), 0);
+
+    ASSERT_TRUE(choose(panel, "STAYING.ASC"));
+    EXPECT_TRUE(shownBoxes().empty()) << "no warning for a model that is there";
+    EXPECT_EQ(renderPasses(effect, 80, 60, 1),
+              referencePasses(sampleModel("steps"), 80, 60, 1, 0x00FF00));
+    DestroyWindow(panel);
+    DestroyWindow(parent);
 }
 
 TEST(ModelLoading, AMalformedFileIsReportedAndLeavesNoModel) {

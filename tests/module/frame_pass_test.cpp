@@ -1,10 +1,11 @@
 // Frame passes through the instance's table: nothing before a model, the
 // model's frames exactly as the core pipeline draws them once one is loaded.
-#include "tests/host/staged_module.hpp"
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
 
 namespace {
 
-using namespace host_test;
+using namespace effect_test;
 
 kwo::Effect effectWith(const std::string& file, std::uint32_t color = 0x00FF00) {
     writeModel(file, sampleModel("cube"));

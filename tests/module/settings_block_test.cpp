@@ -1,10 +1,13 @@
 // The settings block the host stores: its bytes, and what every length of
 // block restores.
-#include "tests/host/staged_module.hpp"
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
+
+#include <algorithm>
 
 namespace {
 
-using namespace host_test;
+using namespace effect_test;
 
 TEST(SettingsBlock, ANewInstanceSavesEightBytes) {
     kwo::Effect effect = module().newEffect();

@@ -1,7 +1,8 @@
 // Frame passes on the rendering thread against model loads on other threads:
 // a pass during a load draws nothing, every other pass draws a whole frame of
 // one model, and two loads on one instance never mix.
-#include "tests/host/staged_module.hpp"
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using namespace host_test;
+using namespace effect_test;
 
 constexpr int kWidth = 80;
 constexpr int kHeight = 60;
@@ -23,15 +24,14 @@ TEST(LoadExclusion, PassesDuringALoadDrawNothing) {
     kwo::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "BEFORE.ASC"));
     ASSERT_GT(drawnPixels(renderPasses(effect, kWidth, kHeight, 1)), 0);
+    ASSERT_TRUE(shownBoxes().empty());
 
     // The message box of a missing file is shown in the middle of the load.
     int drawnDuringLoad = -1;
-    kwo_win32::watchMessageBoxes([&](const kwo_win32::ShownMessageBox&) {
-        drawnDuringLoad = drawnPixels(renderPasses(effect, kWidth, kHeight, 1));
-    });
+    whileBoxOpen([&] { drawnDuringLoad = drawnPixels(renderPasses(effect, kWidth, kHeight, 1)); });
     restore(effect, settingsBlock(1, 0x00FF00, "GONE.ASC"));
-    kwo_win32::watchMessageBoxes(nullptr);
-    shownBoxes();
+    whileBoxOpen(nullptr);
+    expectMissingModelWarning();
     EXPECT_EQ(drawnDuringLoad, 0);
 }
 
@@ -39,41 +39,34 @@ TEST(LoadExclusion, PassesDuringALoadDrawNothing) {
 // comes up and stays until the user closes it) while the user works the panel
 // on another: the check box, the colour and a model pick take effect at once.
 TEST(LoadExclusion, ThePanelDoesNotWaitForALoadsMessageBox) {
-    constexpr int kCheckBox = 1000;
-    constexpr int kList = 1001;
-    constexpr int kSwatch = 1036;
     writeModel("PANEL.ASC", sampleModel("cube"));
     kwo::Effect effect = module().newEffect();
-    HWND panel = effect.openConfigPanel(module().handle(), kwo_win32::createHostWindow());
+    HWND parent = createHostWindow();
+    HWND panel = effect.openConfigPanel(module().handle(), parent);
     ASSERT_NE(panel, nullptr);
+    shownBoxes();
 
     std::mutex lock;
     std::condition_variable changed;
     bool boxOpen = false;
     bool panelDone = false;
     // Closed once the panel is done, or after a while if the panel hangs.
-    kwo_win32::watchMessageBoxes([&](const kwo_win32::ShownMessageBox&) {
+    whileBoxOpen([&] {
         std::unique_lock<std::mutex> guard(lock);
         boxOpen = true;
         changed.notify_all();
         changed.wait_for(guard, std::chrono::seconds(5), [&] { return panelDone; });
         boxOpen = false;
     });
-    kwo_win32::answerColorDialogs([](CHOOSECOLORA& choice) {
-        choice.rgbResult = 0x000080FF; // 0xFF8000 in the system's order
-        return TRUE;
-    });
+    ColourDialogs dialogs(systemColour(0xFF8000), true);
     std::thread settings([&] { restore(effect, settingsBlock(1, 0x00FF00, "GONE.ASC")); });
     {
         std::unique_lock<std::mutex> guard(lock);
         changed.wait(guard, [&] { return boxOpen; });
     }
-    kwo_win32::clickButton(panel, kSwatch);
-    kwo_win32::clickButton(panel, kCheckBox);
-    const auto entries = kwo_win32::listEntries(panel, kList);
-    const auto entry = std::find(entries.begin(), entries.end(), "PANEL.ASC");
-    ASSERT_NE(entry, entries.end());
-    kwo_win32::chooseListEntry(panel, kList, static_cast<int>(entry - entries.begin()));
+    click(panel, kSwatch);
+    click(panel, kCheckBox);
+    const bool listed = choose(panel, "PANEL.ASC");
     const Block whileOpen = savedSettings(effect);
     bool openThroughout = false;
     {
@@ -83,17 +76,19 @@ TEST(LoadExclusion, ThePanelDoesNotWaitForALoadsMessageBox) {
         changed.notify_all();
     }
     settings.join();
-    kwo_win32::watchMessageBoxes(nullptr);
-    kwo_win32::answerColorDialogs(nullptr);
+    whileBoxOpen(nullptr);
+    EXPECT_EQ(dialogs.finish().size(), 1u);
+    EXPECT_TRUE(listed);
     EXPECT_TRUE(openThroughout) << "the panel waited for the other thread's box";
     EXPECT_EQ(whileOpen, settingsBlock(0, 0x00FF8000, "PANEL.ASC"));
     EXPECT_EQ(shownBoxes().size(), 1u);
 
     // The model chosen during the box is drawn in the colour picked then.
-    kwo_win32::clickButton(panel, kCheckBox);
+    click(panel, kCheckBox);
     EXPECT_EQ(renderPasses(effect, kWidth, kHeight, 1),
               referencePasses(sampleModel("cube"), kWidth, kHeight, 1, 0x00FF8000));
     DestroyWindow(panel);
+    DestroyWindow(parent);
 }
 
 // Frames of `text` after 1, 2, ... passes from its own pose.

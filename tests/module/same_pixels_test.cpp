@@ -1,16 +1,16 @@
-// The module's frames on Windows, word for word: the same as the core pipeline
-// compiled into this program draws, and the same as the stored golden frames
-// the Linux build's tests check. Together: Linux and Windows draw alike.
+// The module's frames, word for word: the same as the core pipeline compiled
+// into this program draws, and the same as the stored golden frames the core's
+// tests check. Run on Linux and on Windows: both draw alike.
 #include "client/png_frame.hpp"
-#include "tests/windows/modal_answer.hpp"
-#include "tests/windows/staged_module.hpp"
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
 
 #include <cstdio>
 
 namespace {
 
-using win_test::Frame;
-using namespace win_test;
+using effect_test::Frame;
+using namespace effect_test;
 
 struct Case {
     const char* model;
@@ -29,13 +29,12 @@ std::string describe(const testing::TestParamInfo<Case>& info) {
 
 // An instance of the module with a sample model loaded from its folder.
 kwo::Effect loaded(const std::string& model) {
-    const std::string file = model + ".ASC";
+    const std::string file = "PIXELS-" + model + ".ASC"; // a name no other test lists
     writeModel(file, sampleModel(model));
     kwo::Effect effect = module().newEffect();
-    ModalAnswer warning([](HWND window) { return isDialog(window); },
-                        [](HWND box) { clickButton(box, IDOK); });
+    shownBoxes();
     restore(effect, settingsBlock(1, 0x00FF00, file));
-    EXPECT_FALSE(warning.finish()) << file << " did not load";
+    EXPECT_TRUE(shownBoxes().empty()) << file << " did not load";
     return effect;
 }
 
@@ -81,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(SampleModels, SamePixels,
 
 class StoredGolden : public testing::TestWithParam<const char*> {};
 
-// tests/golden/MODEL-NNN.png: frame NNN of MODEL at 80 x 60, as the Linux
-// build draws and checks it.
+// tests/golden/MODEL-NNN.png: frame NNN of MODEL at 80 x 60, as the core's
+// golden tests check it.
 TEST_P(StoredGolden, FramesAreTheOnesTheLinuxBuildDraws) {
     const std::string model = GetParam();
     kwo::Effect effect = loaded(model);

@@ -2,11 +2,15 @@
 // picture can come from: the module draws what it can, inside the frame, and
 // nothing anywhere else. The sanitizer build turns any undefined arithmetic
 // into a failure.
-#include "tests/host/staged_module.hpp"
+#include "tests/support/effect_driver.hpp"
+#include "tests/support/host_ui.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-using namespace host_test;
+using namespace effect_test;
 
 std::string triangleModel(const std::string& a, const std::string& b, const std::string& c,
                           const std::string& camera = "") {
