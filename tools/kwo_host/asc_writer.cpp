@@ -25,8 +25,13 @@ char* putText(char* out, std::string_view text) {
     return out + text.size();
 }
 
-char* putNumber(char* out, unsigned long long value) {
-    return std::to_chars(out, out + 24, value).ptr;
+char* putNumber(char* out, std::uint64_t value) {
+    return std::to_chars(out, out + 20, value).ptr;
+}
+
+// Quicker than the 64-bit digits, and what a corner is.
+char* putNumber(char* out, std::uint32_t value) {
+    return std::to_chars(out, out + 10, value).ptr;
 }
 
 // Shortest round trip: the reader's from_chars gives back this very float.
@@ -34,29 +39,27 @@ char* putFloat(char* out, float value) {
     return std::to_chars(out, out + 32, value).ptr;
 }
 
+std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z,
+                       std::string_view gap) {
+    char* p = putText(out, "Vertex ");
+    p = putNumber(p, index);
+    p = putText(p, ":  X: ");
+    p = putFloat(p, x);
+    p = putText(p, gap);
+    p = putText(p, "Y: ");
+    p = putFloat(p, y);
+    p = putText(p, gap);
+    p = putText(p, "Z: ");
+    p = putFloat(p, z);
+    p = putText(p, "\n");
+    return static_cast<std::size_t>(p - out);
+}
+
 // "Vertex N:  X: x     Y: y     Z: z", the gaps one space wide where five
 // would make the line longer than the reader takes.
 std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z) {
-    char numbers[4][32];
-    const std::size_t lengths[4] = {
-        static_cast<std::size_t>(putNumber(numbers[0], index) - numbers[0]),
-        static_cast<std::size_t>(putFloat(numbers[1], x) - numbers[1]),
-        static_cast<std::size_t>(putFloat(numbers[2], y) - numbers[2]),
-        static_cast<std::size_t>(putFloat(numbers[3], z) - numbers[3])};
-    const std::size_t wide = 13 + lengths[0] + lengths[1] + 3 + lengths[2] + 3 + lengths[3] + 2 * 5;
-    const std::string_view gap = wide <= kLongestLine ? "     " : " ";
-    char* p = putText(out, "Vertex ");
-    p = putText(p, {numbers[0], lengths[0]});
-    p = putText(p, ":  X: ");
-    p = putText(p, {numbers[1], lengths[1]});
-    p = putText(p, gap);
-    p = putText(p, "Y: ");
-    p = putText(p, {numbers[2], lengths[2]});
-    p = putText(p, gap);
-    p = putText(p, "Z: ");
-    p = putText(p, {numbers[3], lengths[3]});
-    p = putText(p, "\n");
-    return static_cast<std::size_t>(p - out);
+    const std::size_t wide = vertexLine(out, index, x, y, z, "     ");
+    return wide - 1 <= kLongestLine ? wide : vertexLine(out, index, x, y, z, " ");
 }
 
 std::size_t faceLine(char* out, std::size_t face, const std::uint32_t* c) {
