@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long long kSimplifiedFaces = 50000;
-constexpr double kTarget = 0.5;
+constexpr double kTarget = 2.0;
 
 struct Torus {
     std::vector<float> positions;

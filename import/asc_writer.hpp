@@ -25,12 +25,9 @@ std::string objectName(const std::string& name, std::size_t meshIndex);
 // "Vertex 0:  X: -80     Y: -80     Z: -80", closer together where the
 // numbers are long, so the line keeps within 79 characters.
 std::string vertexLine(std::size_t index, float x, float y, float z);
-// The same into a buffer, without the allocation; returns its length.
-inline constexpr std::size_t kVertexLineCapacity = 160;
-std::size_t vertexLine(char (&out)[kVertexLineCapacity], std::size_t index, float x, float y,
-                       float z);
 
-// The whole model; throws ImportFailure when the file cannot take it.
+// The whole model, reporting the faces written as a "writing" stage; throws
+// ImportFailure when the file cannot take it, ImportStopped when asked to stop.
 void writeAsc(const ImportedModel& model, std::FILE* file, ImportProgress& progress);
 
 } // namespace kwo_import

@@ -1,7 +1,6 @@
 // The smallest circle around a set of points in the plane.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 namespace kwo_import {
@@ -17,18 +16,8 @@ struct PlanePoint {
     double y;
 };
 
-// Welzl's algorithm in its iterative form: expected linear time once the
-// points are shuffled. Points well inside a polygon of extreme points cannot
-// touch the smallest circle and are left out first; the ones kept go in their
-// shuffled order. The circle is then the same one enclosingCircleInOrder finds
-// for all of them shuffled, though reached by other steps, which could round
-// its last bits apart (on no model or shape tried so far).
-Circle smallestEnclosingCircle(const std::vector<PlanePoint>& points);
-
-// Welzl's algorithm on the points in the order given.
-Circle enclosingCircleInOrder(const std::vector<PlanePoint>& points);
-
-// The order smallestEnclosingCircle takes `count` points in.
-std::vector<std::uint32_t> shuffledOrder(std::size_t count);
+// Welzl's algorithm in its iterative form, on the points shuffled in a fixed
+// order: expected linear time, and the same circle on every run.
+Circle smallestEnclosingCircle(std::vector<PlanePoint> points);
 
 } // namespace kwo_import

@@ -1,9 +1,6 @@
 #include "imported_model.hpp"
 
-#include "parallel_blocks.hpp"
-
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 namespace kwo_import {
@@ -79,33 +76,19 @@ bool faceHasZeroArea(const ImportedMesh& mesh, std::size_t f) {
                        pointAt(mesh.positions, face[2]));
 }
 
-// Looked for on several threads: most meshes have none.
-bool anyZeroArea(const ImportedMesh& mesh) {
-    std::atomic<bool> found = false;
-    forEachBlockOf(mesh.faceCount(), 1 << 14, [&](std::size_t, Block block) {
-        for (std::size_t f = block.begin; f < block.end && !found; ++f) {
-            if (faceHasZeroArea(mesh, f)) {
-                found = true;
-            }
-        }
-    });
-    return found;
-}
-
 } // namespace
 
 long long dropZeroAreaFaces(ImportedMesh& mesh) {
-    if (!anyZeroArea(mesh)) {
-        return 0;
-    }
     std::size_t kept = 0;
     const std::size_t faces = mesh.faceCount();
     for (std::size_t f = 0; f < faces; ++f) {
         if (faceHasZeroArea(mesh, f)) {
             continue;
         }
-        std::copy_n(mesh.corners.begin() + static_cast<std::ptrdiff_t>(3 * f), 3,
-                    mesh.corners.begin() + static_cast<std::ptrdiff_t>(3 * kept));
+        if (kept != f) {
+            std::copy_n(mesh.corners.begin() + static_cast<std::ptrdiff_t>(3 * f), 3,
+                        mesh.corners.begin() + static_cast<std::ptrdiff_t>(3 * kept));
+        }
         ++kept;
     }
     if (kept == faces) {

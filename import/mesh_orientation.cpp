@@ -1,8 +1,5 @@
 #include "mesh_orientation.hpp"
 
-#include "parallel_blocks.hpp"
-
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -62,26 +59,18 @@ class EdgeSet {
 double signedVolume(const ImportedMesh& mesh) {
     // About a point near the mesh, so that far-off models lose no precision.
     const float* origin = mesh.positions.data();
-    // Each face's share on several threads, then summed in order, so that the
-    // sum rounds as one pass would.
-    std::vector<double> shares(mesh.faceCount());
-    forEachBlockOf(shares.size(), 1 << 14, [&](std::size_t, Block block) {
-        for (std::size_t f = block.begin; f < block.end; ++f) {
-            double p[3][3];
-            for (int k = 0; k < 3; ++k) {
-                const float* v = mesh.positions.data() + 3 * std::size_t{mesh.corners[3 * f + k]};
-                for (int i = 0; i < 3; ++i) {
-                    p[k][i] = double{v[i]} - origin[i];
-                }
-            }
-            shares[f] = p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
-                        p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
-                        p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
-        }
-    });
     double sum = 0.0;
-    for (const double share : shares) {
-        sum += share;
+    for (std::size_t f = 0; f < mesh.faceCount(); ++f) {
+        double p[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const float* v = mesh.positions.data() + 3 * std::size_t{mesh.corners[3 * f + k]};
+            for (int i = 0; i < 3; ++i) {
+                p[k][i] = double{v[i]} - origin[i];
+            }
+        }
+        sum += p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
+               p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+               p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
     }
     return sum / 6.0;
 }

@@ -28,8 +28,8 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(t
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(pick()));
         temporary_ = folder / ("." + target_.filename().string() + suffix);
-        // "x": never someone else's file of that name; "+": the writer maps it.
-        file_ = std::fopen(temporary_.string().c_str(), "w+bx");
+        // "x": never someone else's file of that name.
+        file_ = std::fopen(temporary_.string().c_str(), "wbx");
         if (file_ == nullptr && errno != EEXIST) {
             throw ImportFailure("cannot write into " +
                                 (folder.empty() ? std::string(".") : folder.string()) + ": " +

@@ -1,18 +1,12 @@
 #include "scene_conversion.hpp"
 
-#include "parallel_blocks.hpp"
 #include "vertex_weld.hpp"
 
 #include <assimp/scene.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <memory>
-#include <numeric>
-#include <stdexcept>
 #include <string>
 
 namespace kwo_import {
@@ -59,26 +53,11 @@ struct Pending {
     Placement placement;
 };
 
-constexpr std::size_t kBlock = 1 << 14;
-
-// The first of the blocks' findings that is not `none`, if any.
-template <class T>
-T firstFound(const std::vector<T>& found, T none) {
-    for (const T& f : found) {
-        if (f != none) {
-            return f;
-        }
-    }
-    return none;
-}
-
-// One instance's faces as one mesh, its vertices joined. Each step goes over
-// the faces or the vertices in blocks on several threads.
+// One instance's triangles as one mesh, its vertices joined.
 class MeshBuilder {
   public:
     MeshBuilder(const MeshInstance& instance, const Placement& toFile)
-        : mesh_(*instance.mesh), faceBlocks_(blockCount(mesh_.mNumFaces, kBlock)) {
-        remap_ = touchedVector<std::uint32_t>(mesh_.mNumVertices);
+        : mesh_(*instance.mesh), used_(mesh_.mNumVertices, kUnused) {
         markUsed();
         weldUsed(toFile);
         placeCorners(determinant(toFile.linear) < 0.0);
@@ -93,101 +72,65 @@ class MeshBuilder {
     }
 
   private:
-    // remap_ before the weld: 0 for a vertex no triangle names.
-    static constexpr std::uint32_t kUsed = 1;
-    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    // used_ before the weld: kUnused for a vertex no triangle names.
+    static constexpr std::uint32_t kUnused = std::numeric_limits<std::uint32_t>::max();
 
     static bool isTriangle(const aiFace& face) { return face.mNumIndices == 3; }
 
-    // The vertices the triangles name, each checked to be in the mesh, and
-    // where each block's triangles start among the mesh's.
+    // The vertices the triangles name, each checked to be in the mesh.
     void markUsed() {
-        std::vector<std::size_t> badFace(faceBlocks_, kNone);
-        triangleStarts_.assign(faceBlocks_ + 1, 0);
-        forEachBlockOf(mesh_.mNumFaces, kBlock, [&](std::size_t b, Block block) {
-            std::size_t triangles = 0;
-            for (std::size_t f = block.begin; f < block.end; ++f) {
-                const aiFace& face = mesh_.mFaces[f];
-                if (!isTriangle(face)) {
-                    continue;
-                }
-                ++triangles;
-                for (unsigned k = 0; k < 3; ++k) {
-                    if (face.mIndices[k] >= mesh_.mNumVertices) {
-                        badFace[b] = f;
-                        return;
-                    }
-                    // Blocks mark the same vertices; all mark them alike.
-                    std::atomic_ref(remap_[face.mIndices[k]])
-                        .store(kUsed, std::memory_order_relaxed);
-                }
+        for (unsigned f = 0; f < mesh_.mNumFaces; ++f) {
+            const aiFace& face = mesh_.mFaces[f];
+            if (!isTriangle(face)) {
+                continue;
             }
-            triangleStarts_[b + 1] = triangles;
-        });
-        if (const std::size_t f = firstFound(badFace, kNone); f != kNone) {
-            outsideTheMesh(mesh_.mFaces[f]);
-        }
-        std::partial_sum(triangleStarts_.begin(), triangleStarts_.end(), triangleStarts_.begin());
-    }
-
-    [[noreturn]] void outsideTheMesh(const aiFace& face) const {
-        for (unsigned k = 0; k < 3; ++k) {
-            if (face.mIndices[k] >= mesh_.mNumVertices) {
-                throw ImportFailure("a face of the mesh \"" + std::string(mesh_.mName.C_Str()) +
-                                    "\" names vertex " + std::to_string(face.mIndices[k]) +
-                                    " of only " + std::to_string(mesh_.mNumVertices));
+            ++triangles_;
+            for (unsigned k = 0; k < 3; ++k) {
+                if (face.mIndices[k] >= mesh_.mNumVertices) {
+                    outsideTheMesh(face.mIndices[k]);
+                }
+                used_[face.mIndices[k]] = 0;
             }
         }
-        throw std::logic_error("no vertex of the face is outside the mesh");
     }
 
-    // The used vertices where the placement puts them, joined by position.
+    [[noreturn]] void outsideTheMesh(unsigned index) const {
+        throw ImportFailure("a face of the mesh \"" + std::string(mesh_.mName.C_Str()) +
+                            "\" names vertex " + std::to_string(index) + " of only " +
+                            std::to_string(mesh_.mNumVertices));
+    }
+
+    // The used vertices where the placement puts them, joined by position;
+    // used_ becomes each vertex's number among the joined ones. They go to
+    // the weld a batch at a time, which it looks up together.
     void weldUsed(const Placement& p) {
-        const std::size_t vertices = mesh_.mNumVertices;
-        const std::size_t blocks = blockCount(vertices, kBlock);
-        std::vector<std::size_t> starts(blocks + 1, 0);
-        forEachBlockOf(vertices, kBlock, [&](std::size_t b, Block block) {
-            starts[b + 1] = static_cast<std::size_t>(
-                std::count(remap_.begin() + static_cast<std::ptrdiff_t>(block.begin),
-                           remap_.begin() + static_cast<std::ptrdiff_t>(block.end), kUsed));
-        });
-        std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        const std::size_t used = starts[blocks];
-        // Scratch left uninitialised: each page is first touched by the thread filling it.
-        std::unique_ptr<float[]> placed(new float[3 * used]);
-        // Where all are used, the vertices themselves are offered, and welded into remap_.
-        std::unique_ptr<std::uint32_t[]> which(used < vertices ? new std::uint32_t[used] : nullptr);
-        std::vector<std::size_t> notFinite(blocks, kNone);
-        forEachBlockOf(vertices, kBlock, [&](std::size_t b, Block block) {
-            std::size_t n = starts[b];
-            for (std::size_t v = block.begin; v < block.end; ++v) {
-                if (remap_[v] != kUsed) {
-                    continue;
-                }
-                if (!place(mesh_.mVertices[v], p, placed.get() + 3 * n)) {
-                    notFinite[b] = v;
-                    return;
-                }
-                if (which) {
-                    which[n] = static_cast<std::uint32_t>(v);
-                }
-                ++n;
+        constexpr std::size_t kBatch = 256;
+        VertexWeld weld(mesh_.mNumVertices);
+        float placed[3 * kBatch];
+        unsigned which[kBatch];
+        std::uint32_t numbers[kBatch];
+        std::size_t n = 0;
+        const auto weldBatch = [&] {
+            weld.numbersOf(placed, n, numbers);
+            for (std::size_t i = 0; i < n; ++i) {
+                used_[which[i]] = numbers[i];
             }
-        });
-        if (const std::size_t v = firstFound(notFinite, kNone); v != kNone) {
-            throwNotFinite(mesh_.mVertices[v]);
-        }
-        if (!which) {
-            positions_ = weldPositions(placed.get(), used, remap_.data());
-            return;
-        }
-        std::unique_ptr<std::uint32_t[]> indices(new std::uint32_t[used]);
-        positions_ = weldPositions(placed.get(), used, indices.get());
-        forEachBlockOf(used, kBlock, [&](std::size_t, Block block) {
-            for (std::size_t i = block.begin; i < block.end; ++i) {
-                remap_[which[i]] = indices[i];
+            n = 0;
+        };
+        for (unsigned v = 0; v < mesh_.mNumVertices; ++v) {
+            if (used_[v] == kUnused) {
+                continue;
             }
-        });
+            if (!place(mesh_.mVertices[v], p, placed + 3 * n)) {
+                throwNotFinite(mesh_.mVertices[v]);
+            }
+            which[n++] = v;
+            if (n == kBatch) {
+                weldBatch();
+            }
+        }
+        weldBatch();
+        positions_ = weld.takePositions();
     }
 
     // False when a coordinate is not a number or infinite where it ends up.
@@ -212,26 +155,20 @@ class MeshBuilder {
     }
 
     void placeCorners(bool mirrored) {
-        corners_ = touchedVector<std::uint32_t>(3 * triangleStarts_[faceBlocks_]);
-        forEachBlockOf(mesh_.mNumFaces, kBlock, [&](std::size_t b, Block block) {
-            std::uint32_t* out = corners_.data() + 3 * triangleStarts_[b];
-            for (std::size_t f = block.begin; f < block.end; ++f) {
-                const aiFace& face = mesh_.mFaces[f];
-                if (!isTriangle(face)) {
-                    continue;
-                }
-                out[0] = remap_[face.mIndices[0]];
-                out[1] = remap_[face.mIndices[mirrored ? 2 : 1]];
-                out[2] = remap_[face.mIndices[mirrored ? 1 : 2]];
-                out += 3;
+        corners_.reserve(3 * triangles_);
+        for (unsigned f = 0; f < mesh_.mNumFaces; ++f) {
+            const aiFace& face = mesh_.mFaces[f];
+            if (isTriangle(face)) {
+                corners_.insert(corners_.end(),
+                                {used_[face.mIndices[0]], used_[face.mIndices[mirrored ? 2 : 1]],
+                                 used_[face.mIndices[mirrored ? 1 : 2]]});
             }
-        });
+        }
     }
 
     const aiMesh& mesh_;
-    std::size_t faceBlocks_;
-    std::vector<std::size_t> triangleStarts_;
-    std::vector<std::uint32_t> remap_;
+    std::size_t triangles_ = 0;
+    std::vector<std::uint32_t> used_;
     std::vector<float> positions_;
     std::vector<std::uint32_t> corners_;
 };

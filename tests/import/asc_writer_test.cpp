@@ -4,28 +4,54 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace import_test {
 namespace {
 
 class NoProgress : public kwo_import::ImportProgress {};
 
-// "wb": a file the writer cannot map, so it writes part by part; "w+b": one it maps.
 fs::path writeModel(const TempFolder& folder, const kwo_import::ImportedModel& model,
-                    const char* mode = "wb", const char* name = "model.asc") {
-    const fs::path file = folder / name;
-    std::FILE* out = std::fopen(file.string().c_str(), mode);
-    NoProgress quiet;
-    kwo_import::writeAsc(model, out, quiet);
-    std::fclose(out);
+                    kwo_import::ImportProgress& progress) {
+    const fs::path file = folder / "model.asc";
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
+        std::fopen(file.string().c_str(), "wb"), std::fclose);
+    kwo_import::writeAsc(model, out.get(), progress);
     return file;
 }
+
+fs::path writeModel(const TempFolder& folder, const kwo_import::ImportedModel& model) {
+    NoProgress quiet;
+    return writeModel(folder, model, quiet);
+}
+
+// What the writer said of its stage, and a stop asked for after `stopAfter` reports.
+class Recorder : public kwo_import::ImportProgress {
+  public:
+    explicit Recorder(int stopAfter = -1) : stopAfter_(stopAfter) {}
+    void begin(const char* stage, long total) override {
+        stages.push_back(stage);
+        this->total = total;
+    }
+    void advance(long done) override { reports.push_back(done); }
+    bool stopRequested() override { return static_cast<int>(reports.size()) == stopAfter_; }
+
+    std::vector<std::string> stages;
+    long total = -1;
+    std::vector<long> reports;
+
+  private:
+    int stopAfter_;
+};
 
 std::string textOf(const fs::path& file) {
     std::ifstream in(file);
@@ -108,33 +134,76 @@ TEST(AscWriter, KeepsTheClassicLayoutWithinTheReadersLimits) {
     }
 }
 
-TEST(AscWriter, MappedOrWrittenPartByPartTheFileIsTheSame) {
-    // Runs of lines on many threads, across index lengths of one to five
-    // digits, in two meshes: each run lands where the ones before end.
+// Two meshes of many lines, over several of the writer's chunks, with index
+// texts of one to six digits.
+kwo_import::ImportedModel manyLines() {
     kwo_import::ImportedModel model;
-    for (const int vertices : {12000, 700}) {
+    for (const int vertices : {120000, 700}) {
         kwo_import::ImportedMesh mesh;
         for (int v = 0; v < vertices; ++v) {
             mesh.positions.insert(mesh.positions.end(), {static_cast<float>(v) / 7.0f,
                                                          static_cast<float>(v % 13), -1.5f});
         }
         for (std::uint32_t v = 0; v + 2 < static_cast<std::uint32_t>(vertices); ++v) {
-            mesh.corners.insert(mesh.corners.end(), {v, v + 1, v + 2});
+            mesh.corners.insert(mesh.corners.end(), {v, v + 2, v + 1});
         }
         model.meshes.push_back(std::move(mesh));
     }
+    return model;
+}
+
+TEST(AscWriter, EveryLineFollowsOnAcrossChunksAndReportsTheFaces) {
+    const kwo_import::ImportedModel model = manyLines();
+    std::string expected = "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\n";
+    for (std::size_t m = 0; m < model.meshes.size(); ++m) {
+        const kwo_import::ImportedMesh& mesh = model.meshes[m];
+        expected += "\nNamed object: \"Object_" + std::to_string(m + 1) +
+                    "\"\nTri-mesh, Vertices: " + std::to_string(mesh.vertexCount()) +
+                    "     Faces: " + std::to_string(mesh.faceCount()) + "\nVertex list:\n";
+        for (std::size_t v = 0; v < mesh.vertexCount(); ++v) {
+            const float* p = mesh.positions.data() + 3 * v;
+            expected += kwo_import::vertexLine(v, p[0], p[1], p[2]);
+        }
+        expected += "Face list:\n";
+        for (std::size_t f = 0; f < mesh.faceCount(); ++f) {
+            const std::uint32_t* c = mesh.corners.data() + 3 * f;
+            expected += "Face " + std::to_string(f) + ":    A:" + std::to_string(c[0]) +
+                        " B:" + std::to_string(c[1]) + " C:" + std::to_string(c[2]) +
+                        " AB:1 BC:1 CA:1\n";
+        }
+    }
+    ASSERT_GT(expected.size(), std::size_t{8} << 20);
     const TempFolder folder;
-    const std::string written = textOf(writeModel(folder, model, "wb", "written.asc"));
-    const std::string mapped = textOf(writeModel(folder, model, "w+b", "mapped.asc"));
-    EXPECT_EQ(mapped.size(), written.size());
-    EXPECT_TRUE(mapped == written);
-    EXPECT_NE(written.find("Face 9999:    A:9999 B:10000 C:10001 AB:1 BC:1 CA:1\nFace 10000:"),
-              std::string::npos);
-    const ReadModel read = readBack(folder / "mapped.asc");
+    Recorder progress;
+    const std::string written = textOf(writeModel(folder, model, progress));
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected); // not printed: 9 MB
+    EXPECT_EQ(progress.stages, std::vector<std::string>{"writing"});
+    EXPECT_EQ(progress.total, model.faceCount());
+    ASSERT_GT(progress.reports.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end()));
+    EXPECT_LT(progress.reports.front(), progress.total);
+    EXPECT_EQ(progress.reports.back(), progress.total);
+    const ReadModel read = readBack(folder / "model.asc");
     ASSERT_EQ(read.failure, "");
     ASSERT_EQ(read.meshes.size(), 2u);
-    EXPECT_EQ(read.meshes[0].vertices.size(), 12000u);
+    EXPECT_EQ(read.meshes[0].vertices.size(), 120000u);
     EXPECT_EQ(read.meshes[1].vertices.size(), 700u);
+}
+
+TEST(AscWriter, StopsWhenAskedAndFailsOnAFullDisk) {
+    const kwo_import::ImportedModel model = manyLines();
+    const TempFolder folder;
+    Recorder stopping(2);
+    EXPECT_THROW(writeModel(folder, model, stopping), kwo_import::ImportStopped);
+    EXPECT_EQ(stopping.reports.size(), 2u); // no further chunk after the stop
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    NoProgress quiet;
+    EXPECT_THROW(kwo_import::writeAsc(model, full, quiet), kwo_import::ImportFailure);
+    std::fclose(full);
 }
 
 TEST(AscWriter, NamesFitTheReaderAndStartNoBlocks) {
