@@ -1,5 +1,7 @@
 #include "imported_model.hpp"
 
+#include "scene/vec3.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,23 +9,15 @@ namespace kwo_import {
 
 namespace {
 
-struct Point {
-    double x, y, z;
-};
-
-Point pointAt(const std::vector<float>& positions, std::uint32_t index) {
+Vec3 pointAt(const std::vector<float>& positions, std::uint32_t index) {
     const float* p = positions.data() + 3 * static_cast<std::size_t>(index);
     return {p[0], p[1], p[2]};
 }
 
-// Differences and products of floats in double, as the reader's normal is formed.
-bool hasZeroArea(const Point& a, const Point& b, const Point& c) {
-    const Point e1{b.x - a.x, b.y - a.y, b.z - a.z};
-    const Point e2{c.x - a.x, c.y - a.y, c.z - a.z};
-    const double nx = e1.z * e2.y - e1.y * e2.z;
-    const double ny = e1.x * e2.z - e1.z * e2.x;
-    const double nz = e1.y * e2.x - e1.x * e2.y;
-    return nx == 0.0 && ny == 0.0 && nz == 0.0;
+// The cross product the reader forms the face's normal from.
+bool hasZeroArea(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3d n = areaNormal(a, b, c);
+    return n.x == 0.0 && n.y == 0.0 && n.z == 0.0;
 }
 
 } // namespace

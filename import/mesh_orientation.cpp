@@ -1,5 +1,7 @@
 #include "mesh_orientation.hpp"
 
+#include "scene/vec3.hpp"
+
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -61,16 +63,12 @@ double signedVolume(const ImportedMesh& mesh) {
     const float* origin = mesh.positions.data();
     double sum = 0.0;
     for (std::size_t f = 0; f < mesh.faceCount(); ++f) {
-        double p[3][3];
+        Vec3d p[3];
         for (int k = 0; k < 3; ++k) {
             const float* v = mesh.positions.data() + 3 * std::size_t{mesh.corners[3 * f + k]};
-            for (int i = 0; i < 3; ++i) {
-                p[k][i] = double{v[i]} - origin[i];
-            }
+            p[k] = {double{v[0]} - origin[0], double{v[1]} - origin[1], double{v[2]} - origin[2]};
         }
-        sum += p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
-               p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
-               p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
+        sum += tripleProduct(p[0], p[1], p[2]);
     }
     return sum / 6.0;
 }

@@ -2,6 +2,8 @@
 
 #include "vertex_weld.hpp"
 
+#include "scene/vec3.hpp"
+
 #include <assimp/scene.h>
 
 #include <cmath>
@@ -43,9 +45,8 @@ Placement compose(const Placement& outer, const Placement& inner) {
 }
 
 double determinant(const Rotation& m) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    auto row = [&m](int i) { return Vec3d{m[i][0], m[i][1], m[i][2]}; };
+    return tripleProduct(row(0), row(1), row(2));
 }
 
 struct Pending {

@@ -45,6 +45,12 @@ inline Vec3d cross(const Vec3d& a, const Vec3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// a . (b x c): the determinant of the rows a, b and c.
+inline double tripleProduct(const Vec3d& a, const Vec3d& b, const Vec3d& c) {
+    const Vec3d n = cross(b, c);
+    return a.x * n.x + a.y * n.y + a.z * n.z;
+}
+
 // (c - a) x (b - a) in double: the normal of the face a, b, c, as long as
 // twice its area, and exactly zero for a face without area.
 inline Vec3d areaNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
