@@ -120,11 +120,12 @@ const state = {
   passTimes: [],
   frameStamps: [],
   workTimes: [],
-  // A pass asked of the worker, its picture waiting for the next animation
-  // frame, the picture buffer to hand back for the pass after.
+  taskTimes: [],
+  // A pass asked of the worker, the pictures waiting for their animation
+  // frames, picture buffers to hand back for the passes after.
   inFlight: false,
-  arrived: null,
-  spare: null,
+  arrived: [],
+  spares: [],
   // Actions under way: no pass is asked for meanwhile.
   busy: 0,
 };
@@ -350,29 +351,40 @@ function followInLink() {
 
 // ---- Frame passes -------------------------------------------------------------
 
+// The worker runs the next pass while a picture waits for its animation
+// frame: with a pass longer than a frame it is never idle, and with a short
+// one it stays one frame ahead, one pass a frame.
+const kAhead = 2;
+
 function requestPass() {
   state.inFlight = true;
-  const buffer = state.spare;
-  state.spare = null;
+  const buffer = state.spares.pop() ?? null;
   call('pass', { background: state.background, buffer }, buffer ? [buffer] : []).then((picture) => {
     state.inFlight = false;
-    state.arrived = picture;
+    state.arrived.push(picture);
+    askForPass();
   });
 }
 
-// The picture of the pass before goes on the canvas in this animation frame;
-// the next pass runs meanwhile.
+function askForPass() {
+  const coming = state.passes + state.arrived.length;
+  if (state.busy === 0 && !state.inFlight && state.running && state.arrived.length < kAhead &&
+      (state.stopAfter === null || coming < state.stopAfter)) {
+    requestPass();
+  }
+}
+
 function showArrived(now) {
-  const picture = state.arrived;
-  state.arrived = null;
+  const picture = state.arrived.shift();
   if (picture.width === canvas.width && picture.height === canvas.height) {
     const pixels = new Uint8ClampedArray(picture.buffer);
     context.putImageData(new ImageData(pixels, picture.width, picture.height), 0, 0);
   }
-  state.spare = picture.buffer;
+  state.spares.push(picture.buffer);
   state.passes += 1;
   countTurns(picture.loads, picture.turned);
   keep(state.passTimes, picture.ms);
+  keep(state.taskTimes, picture.taskMs);
   keep(state.frameStamps, now);
   document.body.dataset.passes = String(state.passes);
   if (state.stopAfter !== null && state.passes >= state.stopAfter) {
@@ -385,13 +397,10 @@ function showArrived(now) {
 let lastReadout = 0;
 function animationFrame(now) {
   const start = performance.now();
-  if (state.arrived !== null) {
+  if (state.arrived.length > 0) {
     showArrived(now);
   }
-  if (state.busy === 0 && !state.inFlight && state.arrived === null && state.running &&
-      (state.stopAfter === null || state.passes < state.stopAfter)) {
-    requestPass();
-  }
+  askForPass();
   if (now - lastReadout > 250 || !state.running) {
     showReadout(now);
     lastReadout = now;
@@ -416,7 +425,7 @@ function togglePause() {
 // One pass more, then stopped.
 function step() {
   setRunning(false);
-  if (!state.inFlight) {
+  if (!state.inFlight && state.arrived.length === 0) {
     state.stopAfter = null;
     requestPass();
   }
@@ -739,12 +748,14 @@ async function start() {
   requestAnimationFrame(animationFrame);
 }
 
-// For tests and benchmarks: the passes shown so far, the time of each, the
+// For tests and benchmarks: the passes shown so far, the time of each
+// renderFrame call and of the worker's whole pass (with the picture), the
 // animation frames' time stamps and this thread's work in each.
 window.orxPage = {
   passTimes: () => [...state.passTimes],
   frameStamps: () => [...state.frameStamps],
   mainThreadTimes: () => [...state.workTimes],
+  workerTimes: () => [...state.taskTimes],
 };
 
 start().catch((error) => {

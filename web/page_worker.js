@@ -279,12 +279,14 @@ const operations = {
 
   // One frame pass; the picture comes back in `buffer` when it is the right size.
   pass({ background, buffer }) {
+    const start = performance.now();
     const turned = host.effectEnabled();
     const ms = host.runPass(background);
     const picture = host.pictureView();
     const out = buffer !== null && buffer.byteLength === picture.length ? new Uint8Array(buffer) : new Uint8Array(picture.length);
     out.set(picture);
-    return { ms, loads, turned, width: host.width(), height: host.height(), buffer: out.buffer };
+    const taskMs = performance.now() - start;
+    return { ms, taskMs, loads, turned, width: host.width(), height: host.height(), buffer: out.buffer };
   },
 };
 

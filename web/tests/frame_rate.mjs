@@ -48,6 +48,7 @@ async function run(browser, url, { model, width, height, frames, warmup }) {
     stamps: window.orxPage.frameStamps(),
     passes: window.orxPage.passTimes(),
     work: window.orxPage.mainThreadTimes?.() ?? [],
+    task: window.orxPage.workerTimes?.() ?? [],
   }));
   await page.close();
   const stamps = shown.stamps.slice(-frames - 1);
@@ -57,6 +58,7 @@ async function run(browser, url, { model, width, height, frames, warmup }) {
     fps: (1000 * gaps.length) / (stamps.at(-1) - stamps[0]),
     pass: shown.passes.slice(-frames),
     work: shown.work.slice(-frames),
+    task: shown.task.slice(-frames),
   };
 }
 
@@ -70,7 +72,8 @@ try {
     const r = await run(browser, url, options);
     console.log(`  run ${i}: ${(100 * r.missed).toFixed(1)}% of frames over 16.7 ms, ` +
       `${r.fps.toFixed(1)} frames a second; pass median ${ms(quantile(r.pass, 0.5))} ms, ` +
-      `p95 ${ms(quantile(r.pass, 0.95))} ms; main thread per frame median ` +
+      `p95 ${ms(quantile(r.pass, 0.95))} ms; with the picture ${ms(quantile(r.task, 0.5))} ms, ` +
+      `p95 ${ms(quantile(r.task, 0.95))} ms; main thread per frame median ` +
       `${ms(quantile(r.work, 0.5))} ms, p95 ${ms(quantile(r.work, 0.95))} ms`);
   }
 } finally {
