@@ -49,8 +49,12 @@ async function run(browser, url, { model, width, height, frames, warmup }) {
     passes: window.orxPage.passTimes(),
     work: window.orxPage.mainThreadTimes?.() ?? [],
     task: window.orxPage.workerTimes?.() ?? [],
+    loaded: document.querySelector('#notices li[data-kind="loaded"]') !== null,
   }));
   await page.close();
+  if (!shown.loaded) {
+    throw new Error(`the page did not load ${basename(model)}`);
+  }
   const stamps = shown.stamps.slice(-frames - 1);
   const gaps = stamps.slice(1).map((stamp, i) => stamp - stamps[i]);
   return {
