@@ -45,6 +45,8 @@ worker.onmessage = ({ data }) => {
     return;
   }
   if (data.view) {
+    // Only a pass comes without the panel's view, and no pass reads a file.
+    hideProgress();
     showPanel(data.view);
   }
   for (const box of data.boxes ?? []) {
@@ -447,7 +449,6 @@ async function act(op, args, transfer) {
 async function loadAction(op, args) {
   clearNotices();
   const result = await act(op, args);
-  hideProgress();
   showLoad(result.load ?? null);
   return result;
 }
@@ -458,7 +459,6 @@ async function addModelFiles(files) {
   }
   clearNotices();
   const result = await act('addFiles', files);
-  hideProgress();
   for (const { name, why } of result.refused) {
     addNotice('page', 'Not opened', `${name}: ${why}`);
   }
@@ -479,7 +479,6 @@ async function restoreSettings(file) {
     return;
   }
   addNotice('saved', 'Restored', `${file.name}: ${describeBlock(bytes)}`);
-  hideProgress();
   showLoad(result.load);
 }
 
@@ -649,6 +648,13 @@ function wireControls() {
     }
   });
   document.addEventListener('keydown', onKey);
+  new ResizeObserver(fitCanvas).observe($('view'));
+  window.addEventListener('resize', fitCanvas);
+}
+
+// Files dropped before the module is ready wait for it in the worker's queue,
+// rather than the browser opening them in place of the page.
+function wireDropping() {
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dropping');
@@ -659,8 +665,6 @@ function wireControls() {
     document.body.classList.remove('dropping');
     addModelFiles([...event.dataTransfer.files]);
   });
-  new ResizeObserver(fitCanvas).observe($('view'));
-  window.addEventListener('resize', fitCanvas);
 }
 
 // ---- The address's parameters -----------------------------------------------
@@ -758,6 +762,7 @@ window.orxPage = {
   workerTimes: () => [...state.taskTimes],
 };
 
+wireDropping();
 start().catch((error) => {
   addNotice('page', 'Page', String(error));
   throw error;
