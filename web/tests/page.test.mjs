@@ -736,9 +736,21 @@ describe('the keyboard alone', () => {
 
     await tabTo(page, '#width');
     await page.keyboard.press('Control+A');
+    await page.keyboard.type('5000');
+    await page.keyboard.press('Enter');
+    await waitForNotices(page, [
+      { kind: 'page', caption: 'Size', text: '5000: the width is a whole number from 320 to 1920; 1920 is used' },
+    ]);
+    assert.equal(await page.inputValue('#width'), '1920');
+    await page.keyboard.press('Control+A');
     await page.keyboard.type('800');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('frame').width === 800);
+    await tabTo(page, '#height');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('600');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('frame').height === 600);
 
     await tabTo(page, '#backgroundText');
     await page.keyboard.press('Control+A');
@@ -804,6 +816,10 @@ describe('the keyboard alone', () => {
     await page.waitForSelector('#notices li');
     await page.keyboard.press('Escape');
     assert.deepEqual(await notices(page), []);
+
+    await tabTo(page, '#readerOutput summary');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#readerOutput', (details) => details.open), false, 'the reader\'s lines fold away');
     await closePage(page);
   });
 });
