@@ -1,41 +1,90 @@
-// The page plays the host: it loads the module (linked into orx.wasm, named
-// as the file 3d.orx of the in-memory model folder /models/), makes one
-// effect instance, and drives it only through the six slots of its table,
-// once per animation frame. The controls on the page work the instance's own
-// configuration panel (on the Win32 stand-in); the page shows what the panel
-// shows.
+// The page plays the host. The module and its one effect instance live in a
+// worker (page_worker.js), which drives the instance through the six slots
+// of its table; this script sends it what the user does, shows what the
+// instance's configuration panel then shows, and asks for one frame pass per
+// animation frame, putting each picture on the canvas.
 //
-// URL parameters: model=NAME (a file of the page's models/ folder), width,
-// height, color=RRGGBB, background=RRGGBB, frames=N (stop after N passes).
-import createOrxModule from './orx.js';
-
-const kModelFolder = '/models/';
+// URL parameters (the address follows the controls, so it can be shared):
+// model=NAME (a file of the page's models/ folder), width, height,
+// color=RRGGBB, background=RRGGBB, enabled=0, frames=N (stop after N
+// passes), paused=1 (stop after `frames` passes, at once without).
+const kDefaults = { model: 'castle.asc', width: 640, height: 480, color: 0x00ff00, background: 0x000000 };
+const kLimits = { width: [320, 1920], height: [200, 1080] };
 const kLargestSettingsBlock = 65536;
-const kKeptPassTimes = 4096;
+const kKeptTimes = 4096;
 const kNotices = 8;
+const kNoticeRoom = 96;
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('frame');
 const context = canvas.getContext('2d', { alpha: false });
-const params = new URLSearchParams(location.search);
 
-// "RRGGBB", "#RRGGBB" or "0xRRGGBB" as 0x00RRGGBB; the fallback for anything else.
-function parseColor(text, fallback) {
-  const match = /^(?:#|0x)?([0-9a-f]{6})$/i.exec(text ?? '');
-  return match ? parseInt(match[1], 16) : fallback;
+// ---- Talking to the worker ----------------------------------------------
+
+const worker = new Worker('page_worker.js', { type: 'module' });
+const waiting = new Map();
+let nextCall = 0;
+
+// What the worker did, as a promise of its result; the panel's view and the
+// message boxes come along and are shown first.
+function call(op, args, transfer = []) {
+  const id = nextCall++;
+  worker.postMessage({ id, op, args }, transfer);
+  return new Promise((done, fail) => waiting.set(id, { done, fail }));
 }
 
-function parseCount(text, fallback) {
-  return /^\d+$/.test(text ?? '') ? Number(text) : fallback;
-}
+worker.onmessage = ({ data }) => {
+  if (data.progress) {
+    showProgress(data.progress);
+    return;
+  }
+  const { done, fail } = waiting.get(data.id);
+  waiting.delete(data.id);
+  if (data.error) {
+    fail(new Error(data.error));
+    return;
+  }
+  if (data.view) {
+    // Only a pass comes without the panel's view, and no pass reads a file.
+    hideProgress();
+    showPanel(data.view);
+  }
+  for (const box of data.boxes ?? []) {
+    addNotice('message-box', box.caption, box.text);
+  }
+  done(data.result);
+};
+
+worker.onerror = (event) => addNotice('page', 'Page', `the module's worker failed: ${event.message}`);
+
+// ---- Words and numbers ----------------------------------------------------
 
 function colorText(rgb) {
   return '#' + rgb.toString(16).padStart(6, '0');
 }
 
+// "RRGGBB", "#RRGGBB" or "0xRRGGBB" as 0x00RRGGBB; null for anything else.
+function parseColor(text) {
+  const match = /^(?:#|0x)?([0-9a-f]{6})$/i.exec(text.trim());
+  return match ? parseInt(match[1], 16) : null;
+}
+
+function parseWhole(text) {
+  return /^\d+$/.test(text.trim()) ? Number(text) : null;
+}
+
+function megabytes(bytes) {
+  return (bytes / (1024 * 1024)).toFixed(1) + ' MB';
+}
+
 // The stand-in upper-cases names byte by byte, ASCII letters only.
 function upperCase(name) {
   return name.replace(/[a-z]+/g, (letters) => letters.toUpperCase());
+}
+
+// A file's name without its extension.
+function baseName(file) {
+  return file.replace(/\.[^.]*$/, '');
 }
 
 // A settings block as the host stores one: enabled and colour as
@@ -50,15 +99,70 @@ function settingsBlock(enabled, color, name) {
   return block;
 }
 
+function describeBlock(block) {
+  const words = new DataView(block.buffer, block.byteOffset, block.byteLength);
+  const name = new TextDecoder().decode(block.subarray(8)).replace(/\0$/, '');
+  const on = words.getInt32(0, true) !== 0 ? 'on' : 'off';
+  return `${on}, colour ${colorText(words.getUint32(4, true) & 0xffffff)}, ` +
+    (name === '' ? 'no model' : `model ${upperCase(name)}`);
+}
+
+// ---- State ------------------------------------------------------------------
+
 const state = {
   running: true,
   stopAfter: null,
   passes: 0,
-  background: 0,
+  // Passes that turned the model shown since it was loaded: a link that
+  // loads it and runs as many shows the same picture.
+  turns: 0,
+  turnsOf: -1,
+  background: kDefaults.background,
+  view: null,
   passTimes: [],
   frameStamps: [],
-  readerLines: [],
+  workTimes: [],
+  taskTimes: [],
+  // A pass asked of the worker, the pictures waiting for their animation
+  // frames, picture buffers to hand back for the passes after.
+  inFlight: false,
+  arrived: [],
+  spares: [],
+  // Actions under way: no pass is asked for meanwhile.
+  busy: 0,
 };
+
+function keep(list, value) {
+  list.push(value);
+  if (list.length > kKeptTimes) {
+    list.shift();
+  }
+}
+
+// Turns count for the model of the worker's latest load.
+function countTurns(loads, turned) {
+  if (loads !== state.turnsOf) {
+    state.turnsOf = loads;
+    state.turns = 0;
+  }
+  state.turns += turned ? 1 : 0;
+}
+
+function shownModel() {
+  const view = state.view;
+  return view !== null && view.selected >= 0 ? view.models[view.selected] : null;
+}
+
+// ---- Notices ------------------------------------------------------------------
+
+function dismiss(item) {
+  const next = item.nextElementSibling ?? item.previousElementSibling;
+  const hadFocus = item.contains(document.activeElement);
+  item.remove();
+  if (hadFocus) {
+    (next?.querySelector('button') ?? canvas).focus();
+  }
+}
 
 function addNotice(kind, caption, text) {
   const list = $('notices');
@@ -66,221 +170,491 @@ function addNotice(kind, caption, text) {
   item.dataset.kind = kind;
   const title = document.createElement('b');
   title.textContent = caption;
-  item.append(title, text);
-  item.title = 'Click to dismiss';
-  item.addEventListener('click', () => item.remove());
+  const body = document.createElement('span');
+  body.textContent = text;
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.className = 'close';
+  close.textContent = '×';
+  close.setAttribute('aria-label', `Dismiss: ${caption}`);
+  close.addEventListener('click', () => dismiss(item));
+  item.append(title, body, close);
   list.prepend(item);
   while (list.children.length > kNotices) {
     list.lastElementChild.remove();
   }
 }
 
-let module;
-let host;
+function clearNotices() {
+  $('notices').replaceChildren();
+}
 
-// Runs one call into the module, then shows what it showed: its message
-// boxes as notices, the reader's output (and a malformed file's message).
-function act(call) {
-  const result = call();
-  for (const box of host.takeMessageBoxes()) {
-    addNotice('message-box', box.caption, box.text);
+// What a load ended in, from what the reader printed: its counts, no mesh,
+// or its message for a malformed file, with the file's name.
+function showLoad(load) {
+  if (load === null || load.name === null) {
+    return;
   }
-  if (state.readerLines.length > 0) {
-    $('reader').textContent = state.readerLines.join('\n');
-    for (const line of state.readerLines) {
-      if (line.endsWith('Exitting...')) {
-        addNotice('reader', 'Model reader', line);
+  $('readerFile').textContent = load.name;
+  $('reader').textContent = load.lines.length > 0 ? load.lines.join('\n') : '(the reader printed nothing)';
+  const failure = load.lines.find((line) => line.endsWith('Exitting...'));
+  let vertices = 0;
+  let faces = 0;
+  let meshes = 0;
+  for (const line of load.lines) {
+    const count = /^Object has (\d+) (vertices|faces)$/.exec(line);
+    if (count) {
+      if (count[2] === 'vertices') {
+        vertices += Number(count[1]);
+        meshes += 1;
+      } else {
+        faces += Number(count[1]);
       }
     }
-    state.readerLines = [];
   }
-  return result;
+  if (failure) {
+    addNotice('reader', 'Model reader', `${load.name}: ${failure}`);
+  } else if (meshes === 0) {
+    addNotice('reader', 'Model reader', `${load.name}: nothing to draw (no mesh)`);
+  } else {
+    addNotice('loaded', 'Loaded', `${load.name}: ${vertices} vertices, ${faces} faces`);
+  }
+}
+
+function showProgress({ name, stage, done, total }) {
+  $('progress').hidden = false;
+  $('progressBar').max = total;
+  $('progressBar').value = done;
+  const verb = stage === 'reading' ? 'Reading' : 'Loading';
+  $('progressText').textContent = `${verb} ${name}: ${megabytes(done)} of ${megabytes(total)}`;
+}
+
+function hideProgress() {
+  $('progress').hidden = true;
+}
+
+// ---- What the page shows ------------------------------------------------------
+
+// A field the user is typing in keeps what they typed until they are done.
+function showValue(id, value) {
+  if (document.activeElement !== $(id)) {
+    $(id).value = value;
+  }
 }
 
 // The page's controls show what the panel shows.
-function showPanel() {
-  $('enabled').checked = host.effectEnabled();
-  const names = host.modelList();
+function showPanel(view) {
+  state.view = view;
+  countTurns(view.loads, false);
+  $('enabled').checked = view.enabled;
   const select = $('model');
-  const shown = [...select.options].map((option) => option.value);
-  if (shown.join('\n') !== names.join('\n')) {
+  const names = view.models.map((model) => model.name);
+  if ([...select.options].map((option) => option.value).join('\n') !== names.join('\n')) {
     select.replaceChildren(...names.map((name) => new Option(name, name)));
   }
-  select.selectedIndex = host.selectedModel();
-  $('color').value = colorText(host.swatchColor());
+  select.selectedIndex = view.selected;
+  const model = shownModel();
+  select.title = model?.name ?? '';
+  $('removeModel').disabled = !model?.opened;
+  $('downloadModel').disabled = model === null;
+  $('color').value = colorText(view.color);
+  showValue('colorText', colorText(view.color));
+  if (canvas.width !== view.width || canvas.height !== view.height) {
+    canvas.width = view.width;
+    canvas.height = view.height;
+    clearCanvas();
+    fitCanvas();
+  }
+  showValue('width', view.width);
+  showValue('height', view.height);
+  describeCanvas();
+  followInLink();
 }
 
-function showSize() {
-  canvas.width = host.width();
-  canvas.height = host.height();
-  $('width').value = host.width();
-  $('height').value = host.height();
+function clearCanvas() {
+  context.fillStyle = colorText(state.background);
+  context.fillRect(0, 0, canvas.width, canvas.height);
 }
 
-function drawPicture() {
-  const bytes = host.pictureView();
-  const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
-  context.putImageData(new ImageData(pixels, host.width(), host.height()), 0, 0);
+function describeCanvas() {
+  const model = shownModel();
+  const what = model === null ? 'no model' : model.name;
+  const drawn = state.view?.enabled ? `drawn in ${colorText(state.view.color)}` : 'effect off';
+  canvas.setAttribute('aria-label',
+    `The effect's picture, ${canvas.width} × ${canvas.height}: ${what}, ${drawn}, ` +
+    `on ${colorText(state.background)}`);
+}
+
+// As large as the view has room for below the header: whole multiples of
+// the framebuffer's pixels, or smaller, smoothed, when even one is too large.
+function fitCanvas() {
+  const main = document.querySelector('main');
+  const room = $('view').clientWidth - 2;
+  const below = window.innerHeight - main.offsetTop - parseFloat(getComputedStyle(main).paddingTop);
+  // Room for the readout and a notice or two under the picture.
+  const height = Math.max(below - $('readout').offsetHeight - kNoticeRoom, 120);
+  const scale = Math.min(room / canvas.width, height / canvas.height);
+  const shown = scale >= 1 ? Math.floor(scale) : scale;
+  canvas.style.width = `${Math.floor(canvas.width * shown)}px`;
+  canvas.style.height = `${Math.floor(canvas.height * shown)}px`;
+  canvas.dataset.scale = String(shown);
+  canvas.classList.toggle('smoothed', shown < 1);
 }
 
 function showReadout(now) {
   const stamps = state.frameStamps;
-  while (stamps.length > 0 && now - stamps[0] > 1000) {
-    stamps.shift();
+  let recent = 0;
+  while (recent < stamps.length && now - stamps[stamps.length - 1 - recent] <= 1000) {
+    recent += 1;
   }
-  const recent = state.passTimes.slice(-60);
-  const mean = recent.reduce((sum, ms) => sum + ms, 0) / Math.max(recent.length, 1);
-  $('fps').textContent = state.running ? String(stamps.length) : '–';
-  $('passTime').textContent = recent.length > 0 ? mean.toFixed(2) : '–';
+  const times = state.passTimes.slice(-60);
+  const mean = times.reduce((sum, ms) => sum + ms, 0) / Math.max(times.length, 1);
+  $('fps').textContent = state.running ? String(recent) : '–';
+  $('passTime').textContent = times.length > 0 ? mean.toFixed(2) : '–';
   $('passCount').textContent = String(state.passes);
 }
 
-function framePass() {
-  const ms = host.runPass(state.background);
-  state.passes += 1;
-  state.passTimes.push(ms);
-  if (state.passTimes.length > kKeptPassTimes) {
-    state.passTimes.shift();
+// ---- The share link -----------------------------------------------------------
+
+// The address follows the controls; a model opened from the user's computer
+// cannot travel in it, and the page says so.
+function followInLink() {
+  if (state.view === null) {
+    return;
   }
-  drawPicture();
+  const model = shownModel();
+  const params = new URLSearchParams();
+  if (model !== null && !model.opened && model.file !== null) {
+    params.set('model', model.file);
+  }
+  params.set('width', state.view.width);
+  params.set('height', state.view.height);
+  params.set('color', colorText(state.view.color).slice(1));
+  params.set('background', colorText(state.background).slice(1));
+  if (!state.view.enabled) {
+    params.set('enabled', '0');
+  }
+  if (!state.running) {
+    params.set('paused', '1');
+    params.set('frames', String(state.turns));
+  } else if (state.stopAfter !== null) {
+    params.set('frames', String(state.stopAfter));
+  }
+  const query = '?' + params;
+  if (location.search !== query) {
+    history.replaceState(null, '', query);
+  }
+  $('shareLink').href = location.href;
+  $('shareNote').textContent = model?.opened
+    ? `The link cannot carry ${model.name}, which was opened from this computer: ` +
+      `it opens with ${kDefaults.model} instead.`
+    : '';
+}
+
+// ---- Frame passes -------------------------------------------------------------
+
+// The worker runs the next pass while a picture waits for its animation
+// frame: with a pass longer than a frame it is never idle, and with a short
+// one it stays one frame ahead, one pass a frame.
+const kAhead = 2;
+
+function requestPass() {
+  state.inFlight = true;
+  const buffer = state.spares.pop() ?? null;
+  call('pass', { background: state.background, buffer }, buffer ? [buffer] : []).then((picture) => {
+    state.inFlight = false;
+    state.arrived.push(picture);
+    askForPass();
+  });
+}
+
+function askForPass() {
+  const coming = state.passes + state.arrived.length;
+  if (state.busy === 0 && !state.inFlight && state.running && state.arrived.length < kAhead &&
+      (state.stopAfter === null || coming < state.stopAfter)) {
+    requestPass();
+  }
+}
+
+function showArrived(now) {
+  const picture = state.arrived.shift();
+  if (picture.width === canvas.width && picture.height === canvas.height) {
+    const pixels = new Uint8ClampedArray(picture.buffer);
+    context.putImageData(new ImageData(pixels, picture.width, picture.height), 0, 0);
+  }
+  state.spares.push(picture.buffer);
+  state.passes += 1;
+  countTurns(picture.loads, picture.turned);
+  keep(state.passTimes, picture.ms);
+  keep(state.taskTimes, picture.taskMs);
+  keep(state.frameStamps, now);
   document.body.dataset.passes = String(state.passes);
   if (state.stopAfter !== null && state.passes >= state.stopAfter) {
     setRunning(false);
+  } else if (!state.running) {
+    followInLink();
   }
+}
+
+let lastReadout = 0;
+function animationFrame(now) {
+  const start = performance.now();
+  if (state.arrived.length > 0) {
+    showArrived(now);
+  }
+  askForPass();
+  if (now - lastReadout > 250 || !state.running) {
+    showReadout(now);
+    lastReadout = now;
+  }
+  keep(state.workTimes, performance.now() - start);
+  requestAnimationFrame(animationFrame);
 }
 
 function setRunning(running) {
   state.running = running;
   $('pause').textContent = running ? 'Pause' : 'Run';
+  $('pause').setAttribute('aria-pressed', String(!running));
   document.body.dataset.running = String(running);
+  followInLink();
 }
 
-let lastReadout = 0;
-function animationFrame(now) {
-  if (state.running) {
-    state.frameStamps.push(now);
-    framePass();
+function togglePause() {
+  state.stopAfter = null;
+  setRunning(!state.running);
+}
+
+// One pass more, then stopped.
+function step() {
+  setRunning(false);
+  if (!state.inFlight && state.arrived.length === 0) {
+    state.stopAfter = null;
+    requestPass();
   }
-  if (now - lastReadout > 250 || !state.running) {
-    showReadout(now);
-    lastReadout = now;
-  }
-  requestAnimationFrame(animationFrame);
 }
 
-// A name already in the folder in another letter case is the same file, as
-// on Windows: it is written over under its own name.
-function folderName(name) {
-  const wanted = upperCase(name);
-  const existing = module.FS.readdir(kModelFolder).find((entry) => upperCase(entry) === wanted);
-  return existing ?? name;
-}
+// ---- What the user does -------------------------------------------------------
 
-function writeModel(name, bytes) {
-  const stored = folderName(name);
-  module.FS.writeFile(kModelFolder + stored, bytes);
-  return stored;
-}
-
-async function fetchBytes(url) {
-  const response = await fetch(url);
-  return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
-}
-
-async function readFile(file) {
+// A user's action on the instance: the notices of the one before go; no pass
+// starts while it runs.
+async function act(op, args, transfer) {
+  state.busy += 1;
   try {
-    return new Uint8Array(await file.arrayBuffer());
-  } catch (error) {
-    addNotice('page', 'Cannot read', `${file.name}: ${error.message}`);
-    return null;
+    return await call(op, args, transfer);
+  } finally {
+    state.busy -= 1;
   }
 }
 
-// Opened or dropped files join the model folder; the first model of them is
-// picked in the panel's list, so the effect loads it.
+async function loadAction(op, args) {
+  clearNotices();
+  const result = await act(op, args);
+  showLoad(result.load ?? null);
+  return result;
+}
+
 async function addModelFiles(files) {
-  const added = [];
-  for (const file of files) {
-    if (!/\.asc$/i.test(file.name)) {
-      addNotice('page', 'Not a model', `${file.name} is not an .ASC model file`);
-      continue;
-    }
-    const bytes = await readFile(file);
-    if (bytes !== null) {
-      added.push(writeModel(file.name, bytes));
-    }
-  }
-  if (added.length === 0) {
+  if (files.length === 0) {
     return;
   }
-  act(() => host.reopenPanel());
-  const index = host.modelList().indexOf(upperCase(added[0]));
-  act(() => host.chooseModel(index));
-  showPanel();
+  clearNotices();
+  const result = await act('addFiles', files);
+  for (const { name, why } of result.refused) {
+    addNotice('page', 'Not opened', `${name}: ${why}`);
+  }
+  showLoad(result.load);
 }
 
 async function restoreSettings(file) {
+  clearNotices();
   if (file.size > kLargestSettingsBlock) {
-    addNotice('page', 'Not a settings block', `${file.name} is longer than ${kLargestSettingsBlock} bytes`);
+    addNotice('page', 'Not restored', `${file.name}: it is ${file.size} bytes long, far longer ` +
+      'than a settings block. Nothing was changed.');
     return;
   }
-  const block = await readFile(file);
-  if (block !== null) {
-    act(() => host.loadSettings(block));
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const result = await act('loadSettings', { bytes, check: true });
+  if (result.fault) {
+    addNotice('page', 'Not restored', `${file.name}: ${result.fault}. Nothing was changed.`);
+    return;
   }
-  showPanel();
+  addNotice('saved', 'Restored', `${file.name}: ${describeBlock(bytes)}`);
+  showLoad(result.load);
 }
 
-function saveSettings() {
-  const block = host.saveSettings();
+function download(bytes, name, type) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([block], { type: 'application/octet-stream' }));
-  link.download = '3d-orx-settings.blk';
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
-function wireControls() {
-  $('enabled').addEventListener('change', (event) => {
-    act(() => host.setEffectEnabled(event.target.checked));
-    showPanel();
-  });
-  $('color').addEventListener('input', (event) => {
-    act(() => host.chooseColor(parseColor(event.target.value, 0)));
-    showPanel();
-  });
-  $('model').addEventListener('change', (event) => {
-    act(() => host.chooseModel(event.target.selectedIndex));
-    showPanel();
-  });
-  for (const id of ['width', 'height']) {
-    $(id).addEventListener('change', () => {
-      host.resize(Number($('width').value) || 0, Number($('height').value) || 0);
-      showSize();
-    });
+function fileStem() {
+  const model = shownModel();
+  return model?.file ? baseName(model.file) : '3d-orx';
+}
+
+async function saveSettings() {
+  clearNotices();
+  const block = await act('saveSettings');
+  const name = `${fileStem()}.blk`;
+  download(block, name, 'application/octet-stream');
+  addNotice('saved', 'Saved', `${name}: ${describeBlock(block)} (${block.length} bytes)`);
+}
+
+function savePicture() {
+  clearNotices();
+  const name = `${fileStem()}-${state.passes}.png`;
+  const size = `${canvas.width} × ${canvas.height}`;
+  canvas.toBlob((blob) => {
+    download(blob, name, 'image/png');
+    addNotice('saved', 'Saved', `${name}: the picture after pass ${state.passes}, ${size}`);
+  }, 'image/png');
+}
+
+async function downloadModel() {
+  const model = shownModel();
+  if (model === null) {
+    return;
   }
-  $('background').addEventListener('input', (event) => {
-    state.background = parseColor(event.target.value, 0);
-  });
-  $('pause').addEventListener('click', () => {
-    state.stopAfter = null;
-    setRunning(!state.running);
-  });
-  $('step').addEventListener('click', () => {
-    setRunning(false);
-    framePass();
-  });
+  clearNotices();
+  const file = await act('modelFile', model.name);
+  download(file.bytes, file.name, 'text/plain');
+  addNotice('saved', 'Saved', `${file.name}: the model shown (${file.bytes.length} bytes)`);
+}
+
+async function removeModel() {
+  const model = shownModel();
+  if (model === null || !model.opened) {
+    return;
+  }
+  clearNotices();
+  const result = await act('removeModel', model.name);
+  if (result.removed !== null) {
+    addNotice('page', 'Removed', `${result.removed}: ${megabytes(result.bytes)} given back`);
+  }
+  showLoad(result.load);
+}
+
+function sizeFault(name, text, limits) {
+  const value = parseWhole(text);
+  const [low, high] = limits;
+  if (value !== null && value >= low && value <= high) {
+    return { value, fault: null };
+  }
+  const used = value === null ? null : Math.min(Math.max(value, low), high);
+  return { value: used, fault: `the ${name} is a whole number from ${low} to ${high}` };
+}
+
+// The field whose change this is shows the size used; another one the user
+// is typing in keeps what they typed.
+async function resizeFromControls(event) {
+  clearNotices();
+  const sizes = {};
+  for (const name of ['width', 'height']) {
+    const { value, fault } = sizeFault(name, $(name).value, kLimits[name]);
+    sizes[name] = value ?? state.view[name];
+    if (fault !== null) {
+      addNotice('page', 'Size', `${$(name).value === '' ? 'No ' + name : $(name).value}: ${fault}; ` +
+        `${sizes[name]} is used`);
+    }
+  }
+  await act('resize', sizes);
+  event.target.value = state.view[event.target.id];
+  fitCanvas();
+}
+
+function colorFromText(input, use) {
+  const rgb = parseColor(input.value);
+  if (rgb === null) {
+    clearNotices();
+    addNotice('page', 'Colour', `"${input.value}" is not a colour: six hex digits RRGGBB, as ff8000`);
+    return;
+  }
+  use(rgb);
+}
+
+function chooseColor(rgb) {
+  act('chooseColor', rgb);
+}
+
+function setBackground(rgb) {
+  state.background = rgb;
+  $('background').value = colorText(rgb);
+  showValue('backgroundText', colorText(rgb));
+  if (state.passes === 0) {
+    clearCanvas();
+  }
+  describeCanvas();
+  followInLink();
+}
+
+function isTyping(target) {
+  return target instanceof HTMLElement &&
+    (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA', 'BUTTON', 'SUMMARY', 'A'].includes(target.tagName));
+}
+
+function onKey(event) {
+  if (event.altKey || event.ctrlKey || event.metaKey) {
+    return;
+  }
+  if (event.key === 'Escape') {
+    const newest = $('notices').firstElementChild;
+    if (newest) {
+      dismiss(newest);
+      event.preventDefault();
+    }
+    return;
+  }
+  if (isTyping(event.target)) {
+    return;
+  }
+  if (event.key === ' ') {
+    togglePause();
+    event.preventDefault();
+  } else if (event.key === 'ArrowRight') {
+    step();
+    event.preventDefault();
+  }
+}
+
+function wireControls() {
+  $('enabled').addEventListener('change', (event) => act('setEnabled', event.target.checked));
+  $('color').addEventListener('input', (event) => chooseColor(parseColor(event.target.value)));
+  $('colorText').addEventListener('change', (event) => colorFromText(event.target, chooseColor));
+  $('model').addEventListener('change', (event) => loadAction('chooseModel', event.target.selectedIndex));
+  $('removeModel').addEventListener('click', removeModel);
+  for (const id of ['width', 'height']) {
+    $(id).addEventListener('change', resizeFromControls);
+  }
+  $('background').addEventListener('input', (event) => setBackground(parseColor(event.target.value)));
+  $('backgroundText').addEventListener('change', (event) => colorFromText(event.target, setBackground));
+  $('pause').addEventListener('click', togglePause);
+  $('step').addEventListener('click', step);
   $('openModels').addEventListener('change', async (event) => {
-    await addModelFiles([...event.target.files]);
+    const files = [...event.target.files];
     event.target.value = '';
+    await addModelFiles(files);
   });
+  $('savePicture').addEventListener('click', savePicture);
+  $('downloadModel').addEventListener('click', downloadModel);
   $('saveSettings').addEventListener('click', saveSettings);
   $('loadSettings').addEventListener('change', async (event) => {
-    if (event.target.files.length > 0) {
-      await restoreSettings(event.target.files[0]);
-    }
+    const file = event.target.files[0];
     event.target.value = '';
+    if (file) {
+      await restoreSettings(file);
+    }
   });
+  document.addEventListener('keydown', onKey);
+  new ResizeObserver(fitCanvas).observe($('view'));
+  window.addEventListener('resize', fitCanvas);
+}
+
+// Files dropped before the module is ready wait for it in the worker's queue,
+// rather than the browser opening them in place of the page.
+function wireDropping() {
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dropping');
@@ -293,65 +667,102 @@ function wireControls() {
   });
 }
 
-// The bundled models go into the model folder, and so does the named one
-// when it is a file of the page's models/ folder; a name that is neither
-// stays missing, and the effect says so.
-async function fillModelFolder(requested) {
-  module.FS.mkdir(kModelFolder);
-  const response = await fetch('models/index.json');
-  const bundled = response.ok ? await response.json() : [];
-  for (const name of bundled) {
-    const bytes = await fetchBytes('models/' + encodeURIComponent(name));
-    if (bytes !== null) {
-      writeModel(name, bytes);
+// ---- The address's parameters -----------------------------------------------
+
+// Each parameter as given, or its default with a notice that names it and
+// what it may be.
+function readParameters(params) {
+  const faults = [];
+  const read = (name, parse, fallback, range) => {
+    if (!params.has(name)) {
+      return fallback;
     }
-  }
-  const inFolder = bundled.some((name) => upperCase(name) === upperCase(requested));
-  if (!inFolder && /^[^/\\]+$/.test(requested)) {
-    const bytes = await fetchBytes('models/' + encodeURIComponent(requested));
-    if (bytes !== null) {
-      writeModel(requested, bytes);
+    const value = parse(params.get(name));
+    if (value === null) {
+      faults.push(`${name}=${params.get(name)}: ${range}`);
+      return fallback;
     }
+    return value;
+  };
+  const within = ([low, high]) => (text) => {
+    const value = parseWhole(text);
+    return value !== null && value >= low && value <= high ? value : null;
+  };
+  const flag = (text) => (text === '0' || text === '1' ? Number(text) : null);
+  const [wLow, wHigh] = kLimits.width;
+  const [hLow, hHigh] = kLimits.height;
+  const options = {
+    model: params.get('model') ?? kDefaults.model,
+    width: read('width', within(kLimits.width), kDefaults.width,
+      `a whole number from ${wLow} to ${wHigh}; ${kDefaults.width} is used`),
+    height: read('height', within(kLimits.height), kDefaults.height,
+      `a whole number from ${hLow} to ${hHigh}; ${kDefaults.height} is used`),
+    color: read('color', parseColor, kDefaults.color,
+      `six hex digits RRGGBB; ${colorText(kDefaults.color).slice(1)} is used`),
+    background: read('background', parseColor, kDefaults.background,
+      `six hex digits RRGGBB; ${colorText(kDefaults.background).slice(1)} is used`),
+    enabled: read('enabled', flag, 1, '0 (off) or 1 (on); 1 is used'),
+    frames: read('frames', parseWhole, null, 'a whole number of passes, 0 or more; the page runs on'),
+    paused: read('paused', flag, 0, '0 or 1; 0 is used'),
+  };
+  return { options, faults };
+}
+
+// The named model when the folder has it; otherwise the default, with a notice.
+function modelToShow(requested, models, faults) {
+  const wanted = upperCase(requested);
+  if (models.some((model) => model.name === wanted)) {
+    return requested;
   }
+  const names = models.map((model) => model.file).join(', ');
+  const fallback = models.some((model) => model.name === upperCase(kDefaults.model)) ? kDefaults.model : '';
+  faults.push(`model=${requested}: a model of the page (${names}); ` +
+    (fallback === '' ? 'none is loaded' : `${fallback} is used`));
+  return fallback;
 }
 
 async function start() {
-  module = await createOrxModule({
-    print: (line) => state.readerLines.push(line),
-    printErr: (line) => console.warn(line),
-  });
-  const model = params.get('model') ?? 'castle.asc';
-  await fillModelFolder(model);
-  host = module.PageHost.start();
-  if (!host.ok()) {
+  const { options, faults } = readParameters(new URLSearchParams(location.search));
+  const identity = await call('start', { model: options.model });
+  if (!identity.ok) {
     addNotice('page', 'Module', 'the module could not be loaded');
     return;
   }
-  $('identity').textContent = `${host.identifier()} · ${host.description()}`;
-  state.background = parseColor(params.get('background'), 0x000000);
-  $('background').value = colorText(state.background);
-  if (params.has('frames')) {
-    state.stopAfter = parseCount(params.get('frames'), 0);
+  $('identity').textContent = `${identity.identifier} · ${identity.description}`;
+  $('enabledLabel').textContent = identity.enableLabel;
+  setBackground(options.background);
+  await call('resize', { width: options.width, height: options.height });
+  const model = modelToShow(options.model, state.view.models, faults);
+  for (const fault of faults) {
+    addNotice('page', 'Address', fault);
   }
-  host.resize(parseCount(params.get('width'), 640), parseCount(params.get('height'), 480));
-  showSize();
   // The model comes as the host restores an instance: from a settings block.
-  act(() => host.loadSettings(settingsBlock(1, parseColor(params.get('color'), 0x00ff00), model)));
-  showPanel();
+  const block = settingsBlock(options.enabled, options.color, model);
+  const result = await call('loadSettings', { bytes: block, check: false });
+  showLoad(result.load);
+  if (options.paused === 1 || options.frames !== null) {
+    state.stopAfter = options.frames ?? 0;
+  }
   wireControls();
+  fitCanvas();
+  clearCanvas();
   setRunning(state.stopAfter !== 0);
   document.body.dataset.passes = '0';
   document.body.dataset.ready = 'true';
   requestAnimationFrame(animationFrame);
 }
 
-// For tests and benchmarks: the passes run so far, the time of each and the
-// animation frames' time stamps.
+// For tests and benchmarks: the passes shown so far, the time of each
+// renderFrame call and of the worker's whole pass (with the picture), the
+// animation frames' time stamps and this thread's work in each.
 window.orxPage = {
   passTimes: () => [...state.passTimes],
   frameStamps: () => [...state.frameStamps],
+  mainThreadTimes: () => [...state.workTimes],
+  workerTimes: () => [...state.taskTimes],
 };
 
+wireDropping();
 start().catch((error) => {
   addNotice('page', 'Page', String(error));
   throw error;

@@ -49,6 +49,10 @@ void loadSettings(PageHost& host, const val& bytes) {
     host.loadSettings(emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes));
 }
 
+std::string settingsBlockFault(const PageHost& host, const val& bytes) {
+    return host.settingsBlockFault(emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes));
+}
+
 val takeMessageBoxes(PageHost& host) {
     val list = val::array();
     for (const kwo_page::Notice& notice : host.takeMessageBoxes()) {
@@ -68,6 +72,7 @@ EMSCRIPTEN_BINDINGS(kwo_page) {
         .function("ok", &PageHost::ok)
         .function("identifier", &PageHost::identifier)
         .function("description", &PageHost::description)
+        .function("enableLabel", &PageHost::enableLabel)
         .function("resize", &PageHost::resize)
         .function("width", &PageHost::width)
         .function("height", &PageHost::height)
@@ -82,6 +87,7 @@ EMSCRIPTEN_BINDINGS(kwo_page) {
         .function("chooseModel", &PageHost::chooseModel)
         .function("reopenPanel", &PageHost::reopenPanel)
         .function("saveSettings", &saveSettings)
+        .function("settingsBlockFault", &settingsBlockFault)
         .function("loadSettings", &loadSettings)
         .function("takeMessageBoxes", &takeMessageBoxes);
 }

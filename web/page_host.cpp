@@ -3,9 +3,12 @@
 #include "client/settings_file.hpp"
 #include "host/config_panel.hpp"
 #include "host/linux_win32/win32_test.hpp"
+#include "host/model_paths.hpp"
+#include "host/settings_codec.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace kwo_page {
 
@@ -43,6 +46,15 @@ std::string PageHost::identifier() const {
 
 std::string PageHost::description() const {
     return module_->ok() ? module_->description() : "";
+}
+
+std::string PageHost::enableLabel() const {
+    for (const kwo_win32::ControlInfo& control : kwo_win32::dialogControls(panel_)) {
+        if (control.id == kEnableCheckBoxId) {
+            return control.text;
+        }
+    }
+    return "";
 }
 
 void PageHost::resize(int width, int height) {
@@ -128,6 +140,79 @@ Bytes PageHost::saveSettings() const {
     block.resize(static_cast<std::size_t>(
         std::clamp<std::int32_t>(length, 0, static_cast<std::int32_t>(kwo_host::kSaveBufferSize))));
     return block;
+}
+
+namespace {
+
+std::uint32_t littleEndianWord(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::string hexText(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+// The stand-in's list is upper case in ASCII letters only, as it matches names.
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// The name's bytes behind the two words, without the one terminator a block
+// may end in; a byte no file name has makes it no name.
+std::string nameFault(const Bytes& block, std::string& name) {
+    std::size_t end = block.size();
+    if (end > kSettingsFieldsSize && block[end - 1] == 0) {
+        --end;
+    }
+    for (std::size_t at = kSettingsFieldsSize; at < end; ++at) {
+        if (block[at] < 0x20 || block[at] == 0x7F) {
+            return "its model name holds the byte " + hexText(block[at], 2) + " at offset " +
+                   std::to_string(at) + ", which no file name has";
+        }
+    }
+    name.assign(block.begin() + kSettingsFieldsSize, block.begin() + static_cast<long>(end));
+    if (!name.empty() && !isPlainFileName(name.c_str())) {
+        return "its model name \"" + name + "\" is not the name of a file in the model folder";
+    }
+    return "";
+}
+
+} // namespace
+
+std::string PageHost::settingsBlockFault(const Bytes& block) const {
+    constexpr std::size_t kShortest = kSettingsFieldsSize;
+    constexpr std::size_t kLongest = kSettingsFieldsSize + kModelNameSize;
+    if (block.size() < kShortest || block.size() > kLongest) {
+        return "it is " + std::to_string(block.size()) + " bytes long, and a settings block is " +
+               std::to_string(kShortest) + " to " + std::to_string(kLongest) +
+               " (on or off, the colour, the model's name)";
+    }
+    const std::uint32_t enabled = littleEndianWord(block.data());
+    if (enabled > 1) {
+        return "it starts with " + hexText(enabled, 8) +
+               ", where a settings block has 0 (off) or 1 (on)";
+    }
+    const std::uint32_t color = littleEndianWord(block.data() + kSettingsWordSize);
+    if ((color & 0xFF000000) != 0) {
+        return "its colour " + hexText(color, 8) + " has its top byte set; a colour is 0x00RRGGBB";
+    }
+    std::string name;
+    if (std::string fault = nameFault(block, name); !fault.empty()) {
+        return fault;
+    }
+    const std::vector<std::string> models = modelList();
+    if (!name.empty() && std::find(models.begin(), models.end(), upperCase(name)) == models.end()) {
+        return "it names " + name + ", which is not in the model list: open that model first";
+    }
+    return "";
 }
 
 void PageHost::loadSettings(const Bytes& block) {

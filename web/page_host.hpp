@@ -38,6 +38,8 @@ class PageHost {
     bool ok() const { return panel_ != nullptr; }
     std::string identifier() const;
     std::string description() const;
+    // The text of the panel's on/off check box.
+    std::string enableLabel() const;
 
     // The framebuffer's size, kept within 320 x 200 to 1920 x 1080.
     void resize(int width, int height);
@@ -67,6 +69,11 @@ class PageHost {
     void reopenPanel();
 
     Bytes saveSettings() const;
+    // Why `block` is not a settings block to hand to the instance, or "" when
+    // it is one: the length and layout an instance writes (on or off, a colour
+    // with its top byte clear, a plain file name), naming a model of the list
+    // or none.
+    std::string settingsBlockFault(const Bytes& block) const;
     // Restores a stored block, then opens the panel afresh to show it.
     void loadSettings(const Bytes& block);
 

@@ -47,6 +47,8 @@ export async function launchBrowser() {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      // Memory measured at once, not at the next garbage collection.
+      '--enable-blink-features=ForceEagerMeasureMemory',
     ],
   });
 }

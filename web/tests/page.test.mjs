@@ -1,6 +1,7 @@
 // The page in headless Chromium: the same pixels as kwo-host, the panel's
-// controls, model files opened and dropped, message boxes as notices,
-// settings blocks saved and restored.
+// controls, what every load ends in, settings blocks checked, saved and
+// restored, pictures and models taken out, the share link, the layout, the
+// keyboard, and large files.
 //
 //   node --test web/tests/page.test.mjs   (after bash tools/web.sh --build and
 //                                          the linux-release build of kwo-host)
@@ -22,7 +23,6 @@ import {
 } from './browser.mjs';
 
 const sharedModels = join(projectRoot, '..', 'shared', 'models');
-const kMissingText = "This effect is using a 3D model you don't have. No object will be loaded";
 
 let browser;
 let served;
@@ -42,8 +42,8 @@ after(async () => {
 });
 
 // A fresh page with its own context; errors in the page fail the test.
-async function openPage(query) {
-  const context = await browser.newContext({ acceptDownloads: true });
+async function openPage(query, viewport = { width: 1280, height: 800 }) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));
@@ -70,8 +70,24 @@ async function step(page) {
 
 async function notices(page) {
   return page.$$eval('#notices li', (items) =>
-    items.map((item) => ({ kind: item.dataset.kind, text: item.textContent })),
+    items.map((item) => ({
+      kind: item.dataset.kind,
+      caption: item.querySelector('b').textContent,
+      text: item.querySelector('span').textContent,
+    })),
   );
+}
+
+// Waits until the notices are these, newest first.
+async function waitForNotices(page, expected, timeout = 30000) {
+  const texts = expected.map((notice) => notice.text);
+  await page.waitForFunction(
+    (wanted) => JSON.stringify([...document.querySelectorAll('#notices li span')].map((s) => s.textContent)) ===
+      JSON.stringify(wanted),
+    texts,
+    { timeout },
+  ).catch(() => {});
+  assert.deepEqual(await notices(page), expected);
 }
 
 async function panel(page) {
@@ -84,6 +100,10 @@ async function panel(page) {
       color: document.getElementById('color').value,
     };
   });
+}
+
+async function readerText(page) {
+  return page.evaluate(() => document.getElementById('reader').textContent);
 }
 
 // The colours drawn over the background, with how often each shows.
@@ -115,21 +135,110 @@ function firstDifference(a, b) {
   return -1;
 }
 
-// What the effect's own reader says of a model file, natively.
-function readerSays(text) {
-  const file = join(scratch, 'check.asc');
-  writeFileSync(file, text);
+function scratchFile(name, content) {
+  const file = join(scratch, name);
+  writeFileSync(file, content);
+  return file;
+}
+
+// What the effect's own reader says of a model file, natively: the lines it
+// prints, and its message when it stops.
+function readerSays(file) {
+  let out;
   try {
-    return execFileSync(kwoHost, ['check', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    out = execFileSync(kwoHost, ['check', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   } catch (failure) {
-    return failure.stdout;
+    out = failure.stdout;
   }
+  const lines = out.split('\n').filter((line) => line !== '' && !line.startsWith(file + ':'));
+  return { lines, failure: lines.find((line) => line.endsWith('Exitting...')) ?? null };
+}
+
+// kwo-host render --raw for the same view, as 0x00RRGGBB words.
+function hostWords(view) {
+  return readWords(hostFrame(join(scratch, 'host.raw'), view));
+}
+
+async function downloadBy(page, click) {
+  const [download] = await Promise.all([page.waitForEvent('download'), click()]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+// A PNG decoded by the browser, as 0x00RRGGBB words.
+async function pngWords(page, bytes) {
+  const decoded = await page.evaluate(async (base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([data], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const words = [];
+    for (let i = 0; i < pixels.length; i += 4) {
+      words.push((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    }
+    return { width: bitmap.width, height: bitmap.height, words };
+  }, bytes.toString('base64'));
+  return { ...decoded, words: Uint32Array.from(decoded.words) };
+}
+
+// Files dropped onto the page, as a user drags them from a file manager.
+async function dropFiles(page, files) {
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const { name, text } of list) {
+      transfer.items.add(new File([text], name));
+    }
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files);
+}
+
+function settingsFile(bytes) {
+  return { name: 'stored.blk', mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) };
 }
 
 const cubeText = readFileSync(join(projectRoot, 'models', 'cube.asc'), 'utf8');
-const stepsText = readFileSync(join(projectRoot, 'models', 'steps.asc'), 'utf8');
+const cubeLines = ['Object has 8 vertices', 'Object has 12 faces'];
 // The cube, broken off in its second vertex line.
 const malformedText = cubeText.slice(0, cubeText.indexOf('Vertex 1:') + 'Vertex 1:  X: -80'.length);
+// A Wavefront OBJ file: text, but none of the scene file's blocks.
+const objText = ['v -1 -1 -1', 'v 1 -1 -1', 'v 1 1 -1', 'v -1 1 -1', 'f 1 2 3', 'f 1 3 4', ''].join('\n');
+
+// Bytes from a fixed seed, so that every run reads the same junk.
+function junk(length) {
+  const bytes = Buffer.alloc(length);
+  let seed = 0x2545f491;
+  for (let i = 0; i < length; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >>> 17;
+    seed ^= seed << 5;
+    bytes[i] = seed & 0xff;
+  }
+  return bytes;
+}
+
+// A scene file of an n x n sheet of vertices, two faces to each square.
+function sheetModel(n) {
+  const lines = [`Named object: "Sheet"`, `Tri-mesh, Vertices: ${n * n}     Faces: ${2 * (n - 1) * (n - 1)}`, 'Vertex list:'];
+  for (let y = 0; y < n; ++y) {
+    for (let x = 0; x < n; ++x) {
+      const z = (20 * Math.sin(x / 7) * Math.cos(y / 9)).toFixed(4);
+      lines.push(`Vertex ${y * n + x}:  X: ${(x - n / 2).toFixed(4)}     Y: ${(y - n / 2).toFixed(4)}     Z: ${z}`);
+    }
+  }
+  lines.push('Face list:');
+  let face = 0;
+  for (let y = 0; y + 1 < n; ++y) {
+    for (let x = 0; x + 1 < n; ++x) {
+      const a = y * n + x;
+      for (const [p, q, r] of [[a, a + 1, a + n + 1], [a, a + n + 1, a + n]]) {
+        lines.push(`Face ${face++}:    A:${p} B:${q} C:${r} AB:1 BC:1 CA:1`, 'Smoothing:  1');
+      }
+    }
+  }
+  return lines.join('\n') + '\n';
+}
 
 describe('same pixels as kwo-host', () => {
   const bundled = ['castle.asc', 'cube.asc', 'steps.asc'].flatMap((model) => [
@@ -174,6 +283,8 @@ describe('the panel on the page', () => {
   test('switching off stops drawing; switching on draws the same model again', async () => {
     const page = await openPage({ model: 'cube.asc', frames: 1 });
     await waitForPasses(page, 1);
+    const loaded = [{ kind: 'loaded', caption: 'Loaded', text: 'CUBE.ASC: 8 vertices, 12 faces' }];
+    assert.deepEqual(await notices(page), loaded);
     assert.ok(drawnColours((await canvasWords(page)).words, 0).size > 0, 'drawn while on');
     await page.uncheck('#enabled');
     assert.equal((await panel(page)).enabled, false, 'the panel shows it off');
@@ -182,20 +293,23 @@ describe('the panel on the page', () => {
     await page.check('#enabled');
     await step(page);
     assert.deepEqual([...drawnColours((await canvasWords(page)).words, 0).keys()], [0x00ff00]);
-    assert.deepEqual(await notices(page), [], 'no model was loaded again');
+    assert.deepEqual(await notices(page), loaded, 'no model was loaded again');
     await closePage(page);
   });
 
-  test('a colour change shows in the next pass and in the saved block', async () => {
+  test('a colour change shows in the next pass; Save says what it wrote, in a file named after the model', async () => {
     const page = await openPage({ model: 'steps.asc', frames: 1, background: '202020' });
     await waitForPasses(page, 1);
     await page.locator('#color').fill('#ff0000');
     assert.equal((await panel(page)).color, '#ff0000', 'the swatch is painted in it');
     await step(page);
     assert.deepEqual([...drawnColours((await canvasWords(page)).words, 0x202020).keys()], [0xff0000]);
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#saveSettings')]);
-    const block = readFileSync(await download.path());
-    assert.deepEqual([...block.subarray(0, 8)], [1, 0, 0, 0, 0x00, 0x00, 0xff, 0x00]);
+    const saved = await downloadBy(page, () => page.click('#saveSettings'));
+    assert.equal(saved.name, 'steps.blk');
+    assert.deepEqual([...saved.bytes], [1, 0, 0, 0, 0x00, 0x00, 0xff, 0x00, ...Buffer.from('steps.asc')]);
+    await waitForNotices(page, [
+      { kind: 'saved', caption: 'Saved', text: 'steps.blk: on, colour #ff0000, model STEPS.ASC (17 bytes)' },
+    ]);
     await closePage(page);
   });
 
@@ -209,82 +323,563 @@ describe('the panel on the page', () => {
       { name: 'Alpha.asc', mimeType: 'text/plain', buffer: Buffer.from(cubeText) },
       { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a model') },
     ]);
-    await page.waitForFunction(() => document.getElementById('model').value === 'ALPHA.ASC');
+    await waitForNotices(page, [
+      { kind: 'loaded', caption: 'Loaded', text: 'ALPHA.ASC: 8 vertices, 12 faces' },
+      { kind: 'page', caption: 'Not opened', text: 'notes.txt: not an .ASC model file' },
+    ]);
     assert.deepEqual((await panel(page)).models, ['ALPHA.ASC', 'CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC']);
-    assert.ok((await notices(page)).some((n) => n.kind === 'page' && n.text.includes('notes.txt')));
+    assert.equal((await panel(page)).selected, 'ALPHA.ASC');
     await step(page);
     // The opened file is the cube's text: the first pass of a fresh load.
-    const raw = join(scratch, 'alpha.raw');
-    const expected = readWords(hostFrame(raw, {
+    const expected = hostWords({
       model: join(projectRoot, 'models', 'cube.asc'), width: 640, height: 480, frames: 1, color: '00ff00',
       background: '000000',
-    }));
+    });
     assert.equal(firstDifference((await canvasWords(page)).words, expected), -1);
     await closePage(page);
   });
+});
 
-  test('a dropped malformed file shows the reader\'s message; nothing is drawn until a good model is picked', async () => {
-    const says = readerSays(malformedText).split('\n').find((line) => line.endsWith('Exitting...'));
-    assert.ok(says, 'kwo-host check reports the file as malformed');
+describe('every load ends in a result', () => {
+  // The cube is shown first, with its notice and its reader lines; each
+  // file then replaces both, or is refused and leaves them.
+  const loads = [
+    { title: 'a good model', file: 'Alpha.asc', text: cubeText, kind: 'loaded', caption: 'Loaded',
+      says: 'ALPHA.ASC: 8 vertices, 12 faces', drawn: true },
+    { title: 'an empty file', file: 'empty.asc', text: '', kind: 'reader', caption: 'Model reader',
+      says: 'EMPTY.ASC: nothing to draw (no mesh)' },
+    { title: 'an OBJ file named .asc', file: 'teapot.asc', text: objText, kind: 'reader', caption: 'Model reader',
+      says: 'TEAPOT.ASC: nothing to draw (no mesh)' },
+    { title: 'a file broken off in a number', file: 'broken.asc', text: malformedText, kind: 'reader',
+      caption: 'Model reader', says: 'BROKEN.ASC: Number not found in file.Exitting...' },
+    { title: '50 MB of junk', file: 'junk.asc', bytes: () => junk(50 * 1024 * 1024), kind: 'reader',
+      caption: 'Model reader', says: 'JUNK.ASC: Token longer than 79 characters in file.Exitting...' },
+  ];
+  for (const load of loads) {
+    test(`${load.title}: "${load.says}"`, async () => {
+      const path = scratchFile(load.file, load.bytes ? load.bytes() : load.text);
+      const native = readerSays(path);
+      if (load.kind === 'reader' && native.failure !== null) {
+        assert.equal(load.says, `${load.file.toUpperCase()}: ${native.failure}`, 'kwo-host check says the same');
+      }
+      const page = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      assert.equal(await readerText(page), cubeLines.join('\n'));
+      await page.setInputFiles('#openModels', path);
+      await waitForNotices(page, [{ kind: load.kind, caption: load.caption, text: load.says }], 120000);
+      assert.equal((await panel(page)).selected, load.file.toUpperCase());
+      assert.equal(await readerText(page), native.lines.length > 0 ? native.lines.join('\n') : '(the reader printed nothing)',
+        'the reader\'s lines are this file\'s');
+      await step(page);
+      assert.equal(drawnColours((await canvasWords(page)).words, 0).size > 0, load.drawn === true);
+      await closePage(page);
+    });
+  }
+
+  const longName = 'm'.repeat(300) + '.asc';
+  const refused = [
+    { title: 'a name of 304 characters', file: longName,
+      says: `${longName}: its name is 304 characters long; the model list holds names of up to 259` },
+    { title: 'not an .ASC file', file: 'notes.txt', says: 'notes.txt: not an .ASC model file' },
+  ];
+  for (const file of refused) {
+    test(`refused, ${file.title}, and the cube stays: "${file.says.slice(-60)}"`, async () => {
+      const page = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      const shown = await panel(page);
+      await dropFiles(page, [{ name: file.file, text: cubeText }]);
+      await waitForNotices(page, [{ kind: 'page', caption: 'Not opened', text: file.says }]);
+      assert.deepEqual(await panel(page), shown, 'the list and the model are as they were');
+      assert.equal(await readerText(page), cubeLines.join('\n'));
+      await step(page);
+      assert.ok(drawnColours((await canvasWords(page)).words, 0).size > 0, 'the cube is still drawn');
+      await closePage(page);
+    });
+  }
+
+  test('a dropped malformed file draws nothing until a good model is picked, which clears the notice', async () => {
     const page = await openPage({ model: 'cube.asc', frames: 1 });
     await waitForPasses(page, 1);
-    await page.evaluate((text) => {
-      const files = new DataTransfer();
-      files.items.add(new File([text], 'broken.asc'));
-      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-    }, malformedText);
-    await page.waitForSelector('#notices li[data-kind="reader"]');
-    const shown = (await notices(page)).filter((n) => n.kind === 'reader').map((n) => n.text);
-    assert.deepEqual(shown, ['Model reader' + says]);
-    assert.equal((await panel(page)).selected, 'BROKEN.ASC');
+    await dropFiles(page, [{ name: 'broken.asc', text: malformedText }]);
+    await waitForNotices(page, [
+      { kind: 'reader', caption: 'Model reader', text: 'BROKEN.ASC: Number not found in file.Exitting...' },
+    ]);
     for (let i = 0; i < 3; ++i) {
       await step(page);
       assert.equal(drawnColours((await canvasWords(page)).words, 0).size, 0, 'nothing drawn');
     }
     await page.selectOption('#model', 'STEPS.ASC');
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'STEPS.ASC: 20 vertices, 28 faces' }]);
     await step(page);
     assert.ok(drawnColours((await canvasWords(page)).words, 0).size > 0, 'the good model is drawn');
-    await closePage(page);
-  });
-
-  test('a missing model shows the Warning box as a notice, and the page keeps running', async () => {
-    const page = await openPage({ model: 'nosuch.asc', frames: 3 });
-    await waitForPasses(page, 3);
-    assert.deepEqual(await notices(page), [{ kind: 'message-box', text: 'Warning' + kMissingText }]);
-    assert.equal(drawnColours((await canvasWords(page)).words, 0).size, 0);
-    assert.equal((await panel(page)).selected, null, 'no list entry is the missing name');
-    await page.selectOption('#model', 'CUBE.ASC');
-    await step(page);
-    assert.ok(drawnColours((await canvasWords(page)).words, 0).size > 0);
     await closePage(page);
   });
 });
 
 describe('settings blocks', () => {
   const blocks = [
-    { name: 'a new instance\'s block', bytes: [1, 0, 0, 0, 0x00, 0xff, 0x00, 0x00] },
-    { name: 'off, 0x123456, a model of the folder', bytes: [0, 0, 0, 0, 0x56, 0x34, 0x12, 0, ...Buffer.from('steps.asc')] },
-    { name: 'a name in upper case', bytes: [1, 0, 0, 0, 0xff, 0xff, 0xff, 0, ...Buffer.from('CUBE.ASC')] },
-    { name: 'a model the folder lacks', bytes: [1, 0, 0, 0, 0x00, 0x00, 0xff, 0, ...Buffer.from('gone.asc')] },
+    { name: 'a new instance\'s block', bytes: [1, 0, 0, 0, 0x00, 0xff, 0x00, 0x00],
+      says: 'stored.blk: on, colour #00ff00, no model' },
+    { name: 'off, 0x123456, a model of the folder', bytes: [0, 0, 0, 0, 0x56, 0x34, 0x12, 0, ...Buffer.from('steps.asc')],
+      says: 'stored.blk: off, colour #123456, model STEPS.ASC', loaded: 'STEPS.ASC: 20 vertices, 28 faces' },
+    { name: 'a name in upper case', bytes: [1, 0, 0, 0, 0xff, 0xff, 0xff, 0, ...Buffer.from('CUBE.ASC')],
+      says: 'stored.blk: on, colour #ffffff, model CUBE.ASC', loaded: 'CUBE.ASC: 8 vertices, 12 faces' },
   ];
   for (const block of blocks) {
     test(`restored and saved again: ${block.name}`, async () => {
       const page = await openPage({ frames: 1 });
       await waitForPasses(page, 1);
-      await page.setInputFiles('#loadSettings', {
-        name: 'stored.blk', mimeType: 'application/octet-stream', buffer: Buffer.from(block.bytes),
-      });
+      await page.setInputFiles('#loadSettings', settingsFile(block.bytes));
+      const said = [{ kind: 'saved', caption: 'Restored', text: block.says }];
+      if (block.loaded) {
+        said.unshift({ kind: 'loaded', caption: 'Loaded', text: block.loaded });
+      }
+      await waitForNotices(page, said);
       const color = '#' + [6, 5, 4].map((i) => block.bytes[i].toString(16).padStart(2, '0')).join('');
-      await page.waitForFunction((wanted) => document.getElementById('color').value === wanted, color);
       const shown = await panel(page);
+      assert.equal(shown.color, color, 'the swatch shows the block\'s colour');
       assert.equal(shown.enabled, block.bytes[0] !== 0, 'the check box shows the block');
       const name = Buffer.from(block.bytes.slice(8)).toString().toUpperCase();
-      assert.equal(shown.selected, shown.models.includes(name) ? name : null, 'the list shows its model');
-      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#saveSettings')]);
-      assert.deepEqual([...readFileSync(await download.path())], block.bytes);
+      assert.equal(shown.selected, name === '' ? null : name, 'the list shows its model');
+      const saved = await downloadBy(page, () => page.click('#saveSettings'));
+      assert.deepEqual([...saved.bytes], block.bytes);
       await closePage(page);
     });
   }
+
+  // Each refused on one page: nothing the panel shows changes, nor the block it saves.
+  describe('refused, and nothing changes', () => {
+    const start = [0, 0, 0, 0, 0x00, 0x80, 0xff, 0x00];
+    const named = (text) => [1, 0, 0, 0, 0x00, 0xff, 0x00, 0x00, ...Buffer.from(text, 'latin1')];
+    const faults = [
+      { title: 'an empty file', bytes: [],
+        says: 'it is 0 bytes long, and a settings block is 8 to 270 (on or off, the colour, the model\'s name)' },
+      { title: 'seven bytes', bytes: start.slice(0, 7),
+        says: 'it is 7 bytes long, and a settings block is 8 to 270 (on or off, the colour, the model\'s name)' },
+      { title: 'a name longer than an instance keeps', bytes: named('a'.repeat(259) + '.asc'),
+        says: 'it is 271 bytes long, and a settings block is 8 to 270 (on or off, the colour, the model\'s name)' },
+      { title: '16 bytes of a JPEG', bytes: [0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01],
+        says: 'it starts with 0xE0FFD8FF, where a settings block has 0 (off) or 1 (on)' },
+      { title: 'a colour with its top byte set', bytes: [1, 0, 0, 0, 0x00, 0x00, 0xff, 0x01],
+        says: 'its colour 0x01FF0000 has its top byte set; a colour is 0x00RRGGBB' },
+      { title: 'a line break in the name', bytes: named('cu\nbe.asc'),
+        says: 'its model name holds the byte 0x0A at offset 10, which no file name has' },
+      { title: 'a NUL inside the name', bytes: named('cube\0.asc'),
+        says: 'its model name holds the byte 0x00 at offset 12, which no file name has' },
+      { title: 'a path for a name', bytes: named('../cube.asc'),
+        says: 'its model name "../cube.asc" is not the name of a file in the model folder' },
+      { title: 'a device\'s name', bytes: named('CON'),
+        says: 'its model name "CON" is not the name of a file in the model folder' },
+      { title: 'a model the list lacks', bytes: named('gone.asc'),
+        says: 'it names gone.asc, which is not in the model list: open that model first' },
+      { title: 'a file of 70 000 bytes', bytes: new Array(70000).fill(0),
+        says: 'it is 70000 bytes long, far longer than a settings block' },
+    ];
+    let page;
+    let shown;
+    let block;
+    before(async () => {
+      page = await openPage({ model: 'cube.asc', color: 'ff8000', frames: 1 });
+      await waitForPasses(page, 1);
+      shown = await panel(page);
+      block = (await downloadBy(page, () => page.click('#saveSettings'))).bytes;
+    });
+    after(() => closePage(page));
+
+    for (const fault of faults) {
+      test(`${fault.title}: "${fault.says}"`, async () => {
+        await page.setInputFiles('#loadSettings', settingsFile(fault.bytes));
+        await waitForNotices(page, [
+          { kind: 'page', caption: 'Not restored', text: `stored.blk: ${fault.says}. Nothing was changed.` },
+        ]);
+        assert.deepEqual(await panel(page), shown);
+        assert.deepEqual((await downloadBy(page, () => page.click('#saveSettings'))).bytes, block);
+      });
+    }
+  });
+});
+
+describe('taking results out', () => {
+  test('the picture as a PNG holds the canvas\'s pixels, kwo-host\'s for as many passes', async () => {
+    const view = { model: 'castle.asc', width: 320, height: 200, frames: 37, color: 'ff8000', background: '101020' };
+    const page = await openPage(view);
+    await waitForPasses(page, 37);
+    const png = await downloadBy(page, () => page.click('#savePicture'));
+    assert.equal(png.name, 'castle-37.png');
+    const decoded = await pngWords(page, png.bytes);
+    assert.deepEqual([decoded.width, decoded.height], [320, 200]);
+    assert.equal(firstDifference(decoded.words, (await canvasWords(page)).words), -1, 'the canvas');
+    assert.equal(firstDifference(decoded.words, hostWords({ ...view, model: join(projectRoot, 'models', 'castle.asc') })),
+      -1, 'kwo-host render');
+    await waitForNotices(page, [
+      { kind: 'saved', caption: 'Saved', text: 'castle-37.png: the picture after pass 37, 320 × 200' },
+    ]);
+    await closePage(page);
+  });
+
+  test('the model shown downloads as the file it came from, under its own name', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const bundled = await downloadBy(page, () => page.click('#downloadModel'));
+    assert.equal(bundled.name, 'cube.asc');
+    assert.equal(bundled.bytes.toString(), cubeText);
+    await page.setInputFiles('#openModels', { name: 'My Steps.asc', mimeType: 'text/plain', buffer: readFileSync(join(projectRoot, 'models', 'steps.asc')) });
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'MY STEPS.ASC: 20 vertices, 28 faces' }]);
+    const opened = await downloadBy(page, () => page.click('#downloadModel'));
+    assert.equal(opened.name, 'My Steps.asc');
+    assert.deepEqual(opened.bytes, readFileSync(join(projectRoot, 'models', 'steps.asc')));
+    await closePage(page);
+  });
+});
+
+describe('the share link', () => {
+  async function controls(page) {
+    return {
+      ...(await panel(page)),
+      background: await page.inputValue('#backgroundText'),
+      width: await page.inputValue('#width'),
+      height: await page.inputValue('#height'),
+      running: await page.evaluate(() => document.body.dataset.running),
+    };
+  }
+
+  test('the address follows the controls; the link opens the same controls and the same picture', async () => {
+    const page = await openPage({ model: 'cube.asc' });
+    await page.selectOption('#model', 'STEPS.ASC');
+    await page.fill('#colorText', 'ff8000');
+    await page.press('#colorText', 'Enter');
+    await page.fill('#backgroundText', '#101020');
+    await page.press('#backgroundText', 'Enter');
+    await page.fill('#width', '800');
+    await page.press('#width', 'Enter');
+    await page.fill('#height', '600');
+    await page.press('#height', 'Enter');
+    await page.click('#pause');
+    await step(page);
+    await step(page);
+    const link = new URL(page.url());
+    const frames = link.searchParams.get('frames');
+    assert.deepEqual(Object.fromEntries(link.searchParams), {
+      model: 'steps.asc', width: '800', height: '600', color: 'ff8000', background: '101020', paused: '1', frames,
+    });
+    assert.ok(Number(frames) >= 2, 'the passes since steps.asc was loaded');
+    assert.equal(await page.getAttribute('#shareLink', 'href'), page.url());
+    const shown = await controls(page);
+    const picture = await canvasWords(page);
+
+    const again = await openPage(Object.fromEntries(link.searchParams));
+    await waitForPasses(again, Number(frames));
+    assert.deepEqual(await controls(again), shown);
+    assert.equal(firstDifference((await canvasWords(again)).words, picture.words), -1, 'the same picture');
+    assert.equal(firstDifference(picture.words, hostWords({
+      model: join(projectRoot, 'models', 'steps.asc'), width: 800, height: 600, frames: Number(frames),
+      color: 'ff8000', background: '101020',
+    })), -1, 'kwo-host\'s for as many passes');
+    assert.equal(again.url(), page.url(), 'its address is the link');
+    await closePage(again);
+    await closePage(page);
+  });
+
+  test('a dropped model cannot travel in a link, and the page says so', async () => {
+    const page = await openPage({ model: 'steps.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    assert.equal(await page.textContent('#shareNote'), '');
+    await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'MINE.ASC: 8 vertices, 12 faces' }]);
+    assert.equal(await page.textContent('#shareNote'),
+      'The link cannot carry MINE.ASC, which was opened from this computer: it opens with castle.asc instead.');
+    assert.equal(new URL(page.url()).searchParams.get('model'), null);
+    await page.selectOption('#model', 'CUBE.ASC');
+    await page.waitForFunction(() => new URL(location.href).searchParams.get('model') === 'cube.asc');
+    assert.equal(await page.textContent('#shareNote'), '');
+    await closePage(page);
+  });
+
+  // Each bad parameter is named with what it may be, and its default is used.
+  const bad = [
+    { query: { width: '5000' }, says: 'width=5000: a whole number from 320 to 1920; 640 is used', link: { width: '640' } },
+    { query: { width: '100' }, says: 'width=100: a whole number from 320 to 1920; 640 is used', link: { width: '640' } },
+    { query: { height: 'abc' }, says: 'height=abc: a whole number from 200 to 1080; 480 is used', link: { height: '480' } },
+    { query: { color: 'green' }, says: 'color=green: six hex digits RRGGBB; 00ff00 is used', link: { color: '00ff00' } },
+    { query: { background: '12345' }, says: 'background=12345: six hex digits RRGGBB; 000000 is used', link: { background: '000000' } },
+    { query: { frames: '-1' }, says: 'frames=-1: a whole number of passes, 0 or more; the page runs on', link: { frames: null } },
+    { query: { enabled: 'yes' }, says: 'enabled=yes: 0 (off) or 1 (on); 1 is used', link: { enabled: null } },
+    { query: { paused: '2' }, says: 'paused=2: 0 or 1; 0 is used', link: { paused: null } },
+    { query: { model: 'nosuch.asc' }, says: 'model=nosuch.asc: a model of the page (castle.asc, cube.asc, steps.asc); castle.asc is used',
+      link: { model: 'castle.asc' } },
+  ];
+  for (const { query, says, link } of bad) {
+    test(`${new URLSearchParams(query)}: "${says}"`, async () => {
+      const page = await openPage(query);
+      await page.waitForFunction(() => Number(document.body.dataset.passes) >= 2);
+      const shown = await notices(page);
+      assert.deepEqual(shown.filter((notice) => notice.kind === 'page'), [{ kind: 'page', caption: 'Address', text: says }]);
+      assert.ok(shown.some((notice) => notice.kind === 'loaded'), 'the default model is loaded');
+      const params = new URL(page.url()).searchParams;
+      for (const [name, value] of Object.entries(link)) {
+        assert.equal(params.get(name), value, `the address has ${name}=${value}`);
+      }
+      assert.ok(drawnColours((await canvasWords(page)).words, 0).size > 0, 'the model is drawn');
+      await closePage(page);
+    });
+  }
+
+  test('frames=0 shows the background, paused, and no notice but the load\'s', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 0, background: '102030' });
+    await waitForPasses(page, 0);
+    const frame = await canvasWords(page);
+    assert.equal(drawnColours(frame.words, 0x102030).size, 0, 'every pixel is the background');
+    assert.deepEqual((await notices(page)).map((notice) => notice.kind), ['loaded']);
+    assert.equal(new URL(page.url()).searchParams.get('paused'), '1');
+    await closePage(page);
+  });
+});
+
+describe('layout', () => {
+  const viewports = [
+    { width: 1280, height: 800 },
+    { width: 1920, height: 1080 },
+    { width: 390, height: 844 },
+  ];
+  const frames = [[640, 480], [1920, 1080], [320, 200]];
+  for (const viewport of viewports) {
+    for (const [width, height] of frames) {
+      test(`${viewport.width}x${viewport.height}, a ${width}x${height} frame: no sideways scroll, the picture and its ` +
+        'readout in view, a long name cut short', async () => {
+        const page = await openPage({ model: 'cube.asc', width, height, frames: 1 }, viewport);
+        await waitForPasses(page, 1);
+        const measure = () => page.evaluate(() => {
+          const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+          return {
+            scrollWidth: document.scrollingElement.scrollWidth,
+            canvas: box('frame'),
+            readout: box('readout'),
+            column: [box('controls').left, box('controls').width],
+            scale: Number(document.getElementById('frame').dataset.scale),
+          };
+        });
+        const before = await measure();
+        const longName = 'a model with a name far longer than the column is wide, '.repeat(3).trim() + '.asc';
+        await dropFiles(page, [{ name: longName, text: cubeText }]);
+        await page.waitForFunction((name) => document.getElementById('model').value === name, longName.toUpperCase());
+        const after = await measure();
+        assert.deepEqual(after, before, 'the picture and the column stay as they were for a long name');
+        assert.ok(after.scrollWidth <= viewport.width, `no sideways scroll (${after.scrollWidth})`);
+        for (const part of ['canvas', 'readout']) {
+          const { left, top, right, bottom } = after[part];
+          assert.ok(left >= 0 && top >= 0 && right <= viewport.width && bottom <= viewport.height,
+            `the ${part} lies within the viewport: ${JSON.stringify(after[part])}`);
+        }
+        if (after.scale >= 1) {
+          assert.ok(Number.isInteger(after.scale), 'whole multiples of the framebuffer\'s pixels');
+        }
+        assert.equal(Math.round(after.canvas.width - 2), Math.floor(width * after.scale), 'the aspect kept');
+        const cut = await page.$eval('#model', (select) => select.scrollWidth > select.clientWidth ||
+          getComputedStyle(select).textOverflow === 'ellipsis');
+        assert.ok(cut, 'the long name is cut with an ellipsis');
+        await closePage(page);
+      });
+    }
+  }
+
+  test('every control is at least 24 px each way and has a real label; the canvas has a name', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const small = await page.$$eval('button, select, input, a, summary, label.file', (elements) => elements
+      .filter((element) => element.getClientRects().length > 0)
+      .map((element) => ({ id: element.id || element.textContent, box: element.getBoundingClientRect() }))
+      .filter(({ box }) => box.width < 24 || box.height < 24)
+      .map(({ id, box }) => `${id}: ${box.width}x${box.height}`));
+    assert.deepEqual(small, []);
+    const labels = [
+      ['Enable 3D effect', 'enabled'], ['Model', 'model'], ['Colour', 'colorText'], ['Colour picker', 'color'],
+      ['Width', 'width'], ['Height', 'height'], ['Background', 'backgroundText'], ['Background picker', 'background'],
+      ['Open .ASC files', 'openModels'], ['Restore settings', 'loadSettings'],
+    ];
+    for (const [label, id] of labels) {
+      assert.equal(await page.getByLabel(label, { exact: true }).getAttribute('id'), id, `"${label}" labels #${id}`);
+    }
+    const picture = page.getByRole('img', { name: /CUBE\.ASC/ });
+    assert.equal(await picture.getAttribute('id'), 'frame');
+    assert.match(await picture.getAttribute('aria-label'), /640 × 480: CUBE\.ASC, drawn in #00ff00, on #000000/);
+    assert.equal(await page.getAttribute('#notices', 'aria-live'), 'polite');
+    await closePage(page);
+  });
+});
+
+describe('the keyboard alone', () => {
+  // Tab until the control has the focus; every control must be reached so.
+  async function tabTo(page, selector) {
+    for (let i = 0; i < 60; ++i) {
+      if (await page.evaluate((wanted) => document.activeElement?.matches(wanted), selector)) {
+        return;
+      }
+      await page.keyboard.press('Tab');
+    }
+    assert.fail(`${selector} is not reached with Tab`);
+  }
+
+  test('every control is reached with Tab and worked with keys; Space and → drive the passes', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 3 });
+    await waitForPasses(page, 3);
+
+    await tabTo(page, '#enabled');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => new URL(location.href).searchParams.get('enabled') === '0');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => new URL(location.href).searchParams.get('enabled') === null);
+
+    await tabTo(page, '#model');
+    await page.keyboard.press('ArrowDown');
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'STEPS.ASC: 20 vertices, 28 faces' }]);
+
+    await tabTo(page, '#colorText');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('ff8000');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('color').value === '#ff8000');
+
+    await tabTo(page, '#width');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('5000');
+    await page.keyboard.press('Enter');
+    await waitForNotices(page, [
+      { kind: 'page', caption: 'Size', text: '5000: the width is a whole number from 320 to 1920; 1920 is used' },
+    ]);
+    assert.equal(await page.inputValue('#width'), '1920');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('800');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('frame').width === 800);
+    await tabTo(page, '#height');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('600');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('frame').height === 600);
+
+    await tabTo(page, '#backgroundText');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('202020');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => new URL(location.href).searchParams.get('background') === '202020');
+
+    await tabTo(page, '#pause');
+    const before = await passes(page);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    await page.waitForFunction((n) => Number(document.body.dataset.passes) > n + 2, before);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.running === 'false');
+
+    await tabTo(page, '#step');
+    let count = await passes(page);
+    await page.keyboard.press('Enter');
+    await waitForPasses(page, count + 1);
+
+    // The picture takes the focus; Space runs and pauses, → steps once.
+    await tabTo(page, '#frame');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.body.dataset.running === 'false');
+    count = await passes(page);
+    await page.keyboard.press('ArrowRight');
+    await waitForPasses(page, count + 1);
+
+    await tabTo(page, '#openModels');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    await chooser.setFiles({ name: 'Keys.asc', mimeType: 'text/plain', buffer: Buffer.from(cubeText) });
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'KEYS.ASC: 8 vertices, 12 faces' }]);
+
+    let savedBlock;
+    for (const [id, name] of [['savePicture', /^Keys-\d+\.png$/], ['downloadModel', /^Keys\.asc$/], ['saveSettings', /^Keys\.blk$/]]) {
+      await tabTo(page, '#' + id);
+      const saved = await downloadBy(page, () => page.keyboard.press('Enter'));
+      assert.match(saved.name, name);
+      if (id === 'saveSettings') {
+        savedBlock = saved.bytes;
+      }
+    }
+
+    await tabTo(page, '#removeModel');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => ![...document.getElementById('model').options].some((o) => o.value === 'KEYS.ASC'));
+
+    await tabTo(page, '#loadSettings');
+    const [restore] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    await restore.setFiles(settingsFile(savedBlock));
+    await waitForNotices(page, [{ kind: 'page', caption: 'Not restored',
+      text: 'stored.blk: it names KEYS.ASC, which is not in the model list: open that model first. Nothing was changed.' }]);
+
+    // The notice's close button, reached with Tab; Escape closes the newest.
+    await tabTo(page, '#notices .close');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await notices(page), []);
+    await tabTo(page, '#openModels');
+    const [another] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    await another.setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
+    await page.waitForSelector('#notices li');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await notices(page), []);
+
+    await tabTo(page, '#readerOutput summary');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#readerOutput', (details) => details.open), false, 'the reader\'s lines fold away');
+    await closePage(page);
+  });
+});
+
+describe('large files', () => {
+  test('a 45 MB model: progress while it is read and loaded, no main-thread task of 100 ms or more', async () => {
+    const path = scratchFile('sheet.asc', sheetModel(500));
+    const page = await openPage({ model: 'cube.asc' });
+    await page.evaluate(() => {
+      window.seen = { tasks: [], progress: [] };
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          window.seen.tasks.push(entry.duration);
+        }
+      }).observe({ type: 'longtask' });
+      const text = document.getElementById('progressText');
+      new MutationObserver(() => window.seen.progress.push(text.textContent))
+        .observe(text, { childList: true, characterData: true, subtree: true });
+    });
+    await page.setInputFiles('#openModels', path);
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'SHEET.ASC: 250000 vertices, 498002 faces' }],
+      120000);
+    const seen = await page.evaluate(() => window.seen);
+    const stages = (verb) => seen.progress.filter((text) => text.startsWith(`${verb} SHEET.ASC: `));
+    assert.ok(stages('Reading').length >= 10, `reading reports its progress: ${seen.progress.slice(0, 3)}`);
+    assert.ok(stages('Loading').length >= 10, 'loading reports its progress');
+    assert.match(stages('Loading').at(-1), / of 4\d\.\d MB$/);
+    assert.ok(Math.max(0, ...seen.tasks) < 100, `the longest main-thread task: ${Math.max(0, ...seen.tasks)} ms`);
+    assert.equal(await page.isHidden('#progress'), true, 'the progress goes when the load is done');
+    await closePage(page);
+  });
+
+  test('opened models can be removed, and their memory is given back', async () => {
+    const text = sheetModel(150);
+    const paths = Array.from({ length: 10 }, (_, i) => scratchFile(`copy${i}.asc`, text));
+    const page = await openPage({ model: 'cube.asc' });
+    const memory = () => page.evaluate(async () => (await performance.measureUserAgentSpecificMemory()).bytes);
+    const empty = await memory();
+    await page.setInputFiles('#openModels', paths);
+    await page.waitForFunction(() => document.getElementById('model').value === 'COPY0.ASC');
+    const full = await memory();
+    assert.ok(full - empty > 8 * text.length, `ten copies take room: ${empty} → ${full} bytes`);
+    for (let i = 0; i < 10; ++i) {
+      await page.selectOption('#model', `COPY${i}.ASC`);
+      await page.click('#removeModel');
+      await waitForNotices(page, [
+        { kind: 'loaded', caption: 'Loaded', text: 'CASTLE.ASC: 745 vertices, 842 faces' },
+        { kind: 'page', caption: 'Removed', text: `copy${i}.asc: ${(text.length / 1048576).toFixed(1)} MB given back` },
+      ]);
+    }
+    assert.deepEqual((await panel(page)).models, ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC']);
+    const after = await memory();
+    assert.ok(after - empty < 2 * text.length, `given back: ${empty} → ${full} → ${after} bytes`);
+    await closePage(page);
+  });
 });
 
 describe('the framebuffer size', () => {

@@ -63,7 +63,8 @@ async function pageRun(browser, url, { model, width, height, passes }) {
   await waitForPasses(page, passes);
   const times = await page.evaluate(() => window.orxPage.passTimes());
   const stamps = await page.evaluate(() => window.orxPage.frameStamps());
-  const notices = await page.$$eval('#notices li', (items) => items.map((item) => item.textContent));
+  const notices = await page.$$eval('#notices li:not([data-kind="loaded"])', (items) =>
+    items.map((item) => item.textContent));
   await page.close();
   if (notices.length > 0 || times.length !== passes) {
     throw new Error(`the page did not run the model: ${notices.join('; ')}`);
