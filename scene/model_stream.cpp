@@ -11,8 +11,6 @@
 #include <system_error>
 
 namespace {
-constexpr int kEnd = -1;
-
 // The six white-space characters, looked up rather than compared one by one.
 constexpr std::array<bool, 256> kWhiteSpace = [] {
     std::array<bool, 256> table{};
@@ -21,10 +19,6 @@ constexpr std::array<bool, 256> kWhiteSpace = [] {
     }
     return table;
 }();
-
-bool isWhiteSpace(int c) {
-    return c >= 0 && kWhiteSpace[static_cast<unsigned char>(c)];
-}
 
 bool isDigit(int c) {
     return c >= '0' && c <= '9';
@@ -127,119 +121,57 @@ bool toFloatExactly(const char* first, const char* last, float& value) {
     return true;
 }
 
-// Converts a decimal number text independently of the process locale. The
-// text need not end in a zero: it may lie in the middle of the stream buffer.
-float toFloat(const char* text, std::size_t length) {
+// The text of a number as it is read: its first 79 characters and whether
+// there were more.
+struct NumberText {
+    char text[Token::kCapacity];
+    std::size_t length = 0;
+    bool tooLong = false;
+
+    void append(unsigned char c) {
+        if (length < Token::kCapacity - 1) {
+            text[length++] = static_cast<char>(c);
+        } else {
+            tooLong = true;
+        }
+    }
+};
+
+// Converts a decimal number text independently of the process locale.
+float toFloat(NumberText& number) {
+    number.text[number.length] = '\0';
+    const char* text = number.text;
     const bool negative = text[0] == '-';
     const char* first = (text[0] == '-' || text[0] == '+') ? text + 1 : text;
-    const char* last = text + length;
+    const char* last = text + number.length;
     float value = 0.0f;
     if (toFloatExactly(first, last, value)) {
         return negative ? -value : value;
     }
     const auto result = readFloatText(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
-        char terminated[Token::kCapacity];
-        const std::size_t n = static_cast<std::size_t>(last - first);
-        std::memcpy(terminated, first, n);
-        terminated[n] = '\0';
-        value = decimalMagnitude(terminated) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+        value = decimalMagnitude(first) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     }
     return negative ? -value : value;
 }
-} // namespace
 
-bool Token::equals(const char* key) const {
-    return std::strcmp(text, key) == 0;
+bool isSign(int c) {
+    return c == '-' || c == '+';
 }
 
-// Keeps at least `wanted` unread bytes in the buffer when the file has them.
-bool ModelStream::fill(std::size_t wanted) {
-    if (len_ - pos_ >= wanted) {
-        return true;
-    }
-    std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
-    len_ -= pos_;
-    pos_ = 0;
-    while (len_ < wanted) {
-        const std::size_t got = std::fread(buffer_ + len_, 1, sizeof buffer_ - len_, file_);
-        if (got == 0) {
-            return false;
-        }
-        len_ += got;
-    }
-    return true;
-}
+// Past 2^31 the digits cannot fit either end of the int32 range; stop growing there.
+constexpr std::int64_t kMagnitudeLimit = (std::int64_t{1} << 31) + 1;
 
-int ModelStream::peekFilling(std::size_t ahead) {
-    if (!fill(ahead + 1)) {
-        if (ahead == 0) {
-            ended_ = true;
-        }
-        return kEnd;
+ReadResult toInt32(bool negative, std::int64_t magnitude, std::int32_t& value) {
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < std::numeric_limits<std::int32_t>::min() ||
+        signedValue > std::numeric_limits<std::int32_t>::max()) {
+        return ReadResult::OutOfRange;
     }
-    return buffer_[pos_ + ahead];
-}
-
-int ModelStream::getFilling() {
-    const int c = peekFilling(0);
-    if (c != kEnd) {
-        ++pos_;
-    }
-    return c;
-}
-
-void ModelStream::skipWhiteSpaceFilling() {
-    while (isWhiteSpace(peek())) {
-        ++pos_;
-    }
-}
-
-// The token readers and skipPast first look for what they need among the
-// buffered bytes and take it in one step; only when the buffer ends before
-// they can tell do they go on one character at a time, refilling as they go.
-// Both ways consume exactly the same characters.
-
-// Copies a run of `length` buffered characters into the token: all of it and a
-// terminating zero when it fits, else as much as fits and TooLong.
-ReadResult ModelStream::takeBufferedRun(Token& token, std::size_t length) {
-    constexpr std::size_t kLongest = Token::kCapacity - 1;
-    const bool fits = length <= kLongest;
-    const std::size_t taken = fits ? length : kLongest;
-    std::memcpy(token.text, buffer_ + pos_, taken);
-    pos_ += taken;
-    if (!fits) {
-        return ReadResult::TooLong;
-    }
-    token.text[taken] = '\0';
+    value = static_cast<std::int32_t>(signedValue);
     return ReadResult::Ok;
 }
 
-ReadResult ModelStream::readToken(Token& token) {
-    skipWhiteSpace();
-    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
-    std::size_t run = 0;
-    while (run < window && !isWhiteSpace(buffer_[pos_ + run])) {
-        ++run;
-    }
-    if (run != 0 && (run < window || run == Token::kCapacity)) {
-        return takeBufferedRun(token, run);
-    }
-    if (peek() == kEnd) {
-        return ReadResult::End;
-    }
-    std::size_t length = 0;
-    for (int c = peek(); c != kEnd && !isWhiteSpace(c); c = peek()) {
-        if (length == Token::kCapacity - 1) {
-            return ReadResult::TooLong;
-        }
-        token.text[length++] = static_cast<char>(get());
-    }
-    token.text[length] = '\0';
-    return ReadResult::Ok;
-}
-
-namespace {
 // Token::startsWith on the run of `length` characters at text, as if it were
 // copied into a token first.
 bool runStartsWith(const unsigned char* text, std::size_t length, const char* key, std::size_t n) {
@@ -254,253 +186,186 @@ bool runStartsWith(const unsigned char* text, std::size_t length, const char* ke
     }
     return true;
 }
+
+const auto kNotWhiteSpace = [](unsigned char c) { return !kWhiteSpace[c]; };
 } // namespace
 
-// A token that lies whole in the buffer, the character after it included, is
-// compared where it lies; only the one that matches is copied. Any other
-// read goes through readToken, as the seek would read it.
+bool Token::equals(const char* key) const {
+    return std::strcmp(text, key) == 0;
+}
+
+// Every read goes one way. What cannot be longer than a token (a token, the
+// text up to a colon, an exponent's letter and sign) is brought into the
+// buffer whole by `fill` and read where it lies; runs of any length (white
+// space, digits, what comes before a wanted character) are consumed as far as
+// the buffer goes, then refilled and followed on.
+
+bool ModelStream::refill(std::size_t wanted) {
+    std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+    while (len_ < wanted) {
+        const std::size_t got = std::fread(buffer_ + len_, 1, sizeof buffer_ - len_, file_);
+        if (got == 0) {
+            return false;
+        }
+        len_ += got;
+    }
+    return true;
+}
+
+int ModelStream::endAt(std::size_t ahead) {
+    ended_ = ended_ || ahead == 0;
+    return kEnd;
+}
+
+// Running out of file on the way reaches its end.
+template <class Take>
+inline void ModelStream::consumeWhile(Take take) {
+    for (;;) {
+        while (pos_ != len_ && take(buffer_[pos_])) {
+            ++pos_;
+        }
+        if (pos_ != len_) {
+            return;
+        }
+        if (!fill(1)) {
+            ended_ = true;
+            return;
+        }
+    }
+}
+
+void ModelStream::skipWhiteSpace() {
+    consumeWhile([](unsigned char c) { return kWhiteSpace[c]; });
+}
+
+// A run shorter than a token's capacity that the buffer holds without the
+// character after it is one that the end of the file cut short.
+template <class InRun>
+inline std::size_t ModelStream::bufferedRun(InRun inRun) {
+    const bool whole = fill(Token::kCapacity);
+    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
+    std::size_t run = 0;
+    while (run < window && inRun(buffer_[pos_ + run])) {
+        ++run;
+    }
+    if (!whole && run == window) {
+        ended_ = true;
+    }
+    return run;
+}
+
+// Copies a buffered run into the token: all of it and a terminating zero when
+// it fits, else as much as fits and TooLong.
+ReadResult ModelStream::takeRun(Token& token, std::size_t length) {
+    constexpr std::size_t kLongest = Token::kCapacity - 1;
+    const bool fits = length <= kLongest;
+    const std::size_t taken = fits ? length : kLongest;
+    std::memcpy(token.text, buffer_ + pos_, taken);
+    pos_ += taken;
+    if (!fits) {
+        return ReadResult::TooLong;
+    }
+    token.text[taken] = '\0';
+    return ReadResult::Ok;
+}
+
+ReadResult ModelStream::readToken(Token& token) {
+    skipWhiteSpace();
+    const std::size_t run = bufferedRun(kNotWhiteSpace);
+    return run == 0 ? ReadResult::End : takeRun(token, run);
+}
+
+// Tokens are compared where they lie; only the one that ends the seek is copied.
 ReadResult ModelStream::seekToken(Token& token, const char* key, std::size_t n) {
     for (;;) {
         skipWhiteSpace();
-        const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
-        std::size_t run = 0;
-        while (run < window && !kWhiteSpace[buffer_[pos_ + run]]) {
-            ++run;
-        }
-        if (run != 0 && run < window) {
-            if (runStartsWith(buffer_ + pos_, run, key, n)) {
-                return takeBufferedRun(token, run);
-            }
-            pos_ += run;
-            continue;
-        }
-        if (readToken(token) == ReadResult::TooLong) {
-            return ReadResult::TooLong;
-        }
-        if (atEnd()) {
+        const std::size_t run = bufferedRun(kNotWhiteSpace);
+        if (run == 0) {
             return ReadResult::End;
         }
-        if (token.startsWith(key, n)) {
-            return ReadResult::Ok;
+        if (run == Token::kCapacity || atEnd() || runStartsWith(buffer_ + pos_, run, key, n)) {
+            const ReadResult read = takeRun(token, run);
+            return read == ReadResult::Ok && atEnd() ? ReadResult::End : read;
         }
+        pos_ += run;
     }
 }
 
 ReadResult ModelStream::readTextToColon(Token& token) {
-    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
-    std::size_t run = 0;
-    while (run < window && buffer_[pos_ + run] != ':') {
-        ++run;
-    }
-    if (run < window || run == Token::kCapacity) {
-        return takeBufferedRun(token, run);
-    }
-    std::size_t length = 0;
-    for (int c = peek(); c != kEnd && c != ':'; c = peek()) {
-        if (length == Token::kCapacity - 1) {
-            return ReadResult::TooLong;
-        }
-        token.text[length++] = static_cast<char>(get());
-    }
-    token.text[length] = '\0';
-    return ReadResult::Ok;
+    return takeRun(token, bufferedRun([](unsigned char c) { return c != ':'; }));
 }
 
 ReadResult ModelStream::skipPast(char wanted) {
-    // What is wanted mostly lies a few characters on: look there before memchr.
-    const std::size_t near = std::min(len_, pos_ + 16);
-    for (std::size_t i = pos_; i < near; ++i) {
-        if (buffer_[i] == static_cast<unsigned char>(wanted)) {
-            pos_ = i + 1;
-            return ReadResult::Ok;
-        }
-    }
-    pos_ = near;
-    const void* found =
-        std::memchr(buffer_ + pos_, static_cast<unsigned char>(wanted), len_ - pos_);
-    if (found != nullptr) {
-        pos_ = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_) + 1;
-        return ReadResult::Ok;
-    }
-    pos_ = len_;
-    for (int c = get(); c != kEnd; c = get()) {
-        if (c == static_cast<unsigned char>(wanted)) {
-            return ReadResult::Ok;
-        }
-    }
-    return ReadResult::End;
+    const auto c = static_cast<unsigned char>(wanted);
+    consumeWhile([c](unsigned char x) { return x != c; });
+    return get() == kEnd ? ReadResult::End : ReadResult::Ok;
 }
-
-namespace {
-// Past 2^31 the digits cannot fit either end of the int32 range; stop growing there.
-constexpr std::int64_t kMagnitudeLimit = (std::int64_t{1} << 31) + 1;
-
-ReadResult toInt32(bool negative, std::int64_t magnitude, std::int32_t& value) {
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < std::numeric_limits<std::int32_t>::min() ||
-        signedValue > std::numeric_limits<std::int32_t>::max()) {
-        return ReadResult::OutOfRange;
-    }
-    value = static_cast<std::int32_t>(signedValue);
-    return ReadResult::Ok;
-}
-} // namespace
 
 ReadResult ModelStream::readInteger(std::int32_t& value) {
     skipWhiteSpace();
-    // Among the buffered bytes while the character after the digits is one of them.
-    const unsigned char* const end = buffer_ + len_;
-    const unsigned char* p = buffer_ + pos_;
-    if (p != end) {
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+') {
-            ++p;
-        }
-        if (p != end && !isDigit(*p)) {
-            pos_ = static_cast<std::size_t>(p - buffer_);
-            return ReadResult::Malformed;
-        }
-        std::int64_t magnitude = 0;
-        for (; p != end && isDigit(*p); ++p) {
-            magnitude = std::min(magnitude * 10 + (*p - '0'), kMagnitudeLimit);
-        }
-        if (p != end) {
-            pos_ = static_cast<std::size_t>(p - buffer_);
-            return toInt32(negative, magnitude, value);
-        }
-    }
-    const bool negative = peek() == '-';
-    if (peek() == '-' || peek() == '+') {
-        get();
+    const int sign = peek();
+    if (isSign(sign)) {
+        ++pos_;
     }
     if (!isDigit(peek())) {
         return ReadResult::Malformed;
     }
     std::int64_t magnitude = 0;
-    while (isDigit(peek())) {
-        magnitude = std::min(magnitude * 10 + (get() - '0'), kMagnitudeLimit);
-    }
-    return toInt32(negative, magnitude, value);
+    consumeWhile([&](unsigned char c) {
+        if (!isDigit(c)) {
+            return false;
+        }
+        magnitude = std::min(magnitude * 10 + (c - '0'), kMagnitudeLimit);
+        return true;
+    });
+    return toInt32(sign == '-', magnitude, value);
 }
 
-// The text of the number at the read position when the buffer holds it and the
-// character after it: as many characters as the character-by-character read
-// below would take, found without taking them. False when that read would have
-// to look past the buffered bytes.
-bool ModelStream::measureBufferedNumber(std::size_t& length, std::size_t& digits) const {
-    const unsigned char* const start = buffer_ + pos_;
-    const unsigned char* const end = buffer_ + len_;
-    const unsigned char* p = start;
-    // Each step looks at *p only after checking that p is still buffered.
-    if (p == end) {
-        return false;
-    }
-    if (*p == '-' || *p == '+') {
-        ++p;
-    }
-    std::size_t counted = 0;
-    for (; p != end && isDigit(*p); ++p) {
-        ++counted;
-    }
-    if (p == end) {
-        return false;
-    }
-    if (*p == '.') {
-        ++p;
-        for (; p != end && isDigit(*p); ++p) {
-            ++counted;
-        }
-        if (p == end) {
-            return false;
-        }
-    }
-    if (counted != 0 && (*p == 'e' || *p == 'E')) {
-        if (end - p < 2) {
-            return false;
-        }
-        const bool signedExponent = p[1] == '-' || p[1] == '+';
-        if (signedExponent && end - p < 3) {
-            return false;
-        }
-        if (isDigit(p[signedExponent ? 2 : 1])) {
-            for (p += signedExponent ? 2 : 1; p != end && isDigit(*p); ++p) {
-            }
-            if (p == end) {
-                return false;
-            }
-        }
-    }
-    length = static_cast<std::size_t>(p - start);
-    digits = counted;
-    return true;
-}
-
+// Digits count wherever they stand; an exponent counts only when digits follow
+// its letter and optional sign, and only after a digit of the number itself.
 ReadResult ModelStream::readNumber(float& value) {
     skipWhiteSpace();
-    std::size_t buffered = 0;
+    NumberText number;
     std::size_t digits = 0;
-    if (measureBufferedNumber(buffered, digits)) {
-        const char* text = reinterpret_cast<const char*>(buffer_ + pos_);
-        pos_ += buffered;
-        if (digits == 0) {
-            return ReadResult::Malformed;
-        }
-        if (buffered > Token::kCapacity - 1) {
-            return ReadResult::TooLong;
-        }
-        value = toFloat(text, buffered);
-        return ReadResult::Ok;
-    }
-    return readNumberAcrossRefills(value);
-}
-
-// The same read one character at a time, copying the text, for a number that
-// runs into the end of the buffered bytes.
-ReadResult ModelStream::readNumberAcrossRefills(float& value) {
-    char text[Token::kCapacity];
-    std::size_t length = 0;
-    bool tooLong = false;
-    auto take = [&] {
-        const int c = get();
-        if (length < sizeof text - 1) {
-            text[length++] = static_cast<char>(c);
-        } else {
-            tooLong = true;
+    auto takeDigits = [&] {
+        consumeWhile([&](unsigned char c) {
+            if (!isDigit(c)) {
+                return false;
+            }
+            number.append(c);
+            ++digits;
+            return true;
+        });
+    };
+    auto takeChars = [&](std::size_t n) {
+        for (; n != 0; --n) {
+            number.append(buffer_[pos_++]);
         }
     };
-    if (peek() == '-' || peek() == '+') {
-        take();
+    if (isSign(peek())) {
+        takeChars(1);
     }
-    std::size_t digits = 0;
-    for (; isDigit(peek()); ++digits) {
-        take();
-    }
+    takeDigits();
     if (peek() == '.') {
-        take();
-        for (; isDigit(peek()); ++digits) {
-            take();
-        }
+        takeChars(1);
+        takeDigits();
     }
     if (digits == 0) {
         return ReadResult::Malformed;
     }
-    // An exponent counts only when digits follow its letter and optional sign.
-    if (peek() == 'e' || peek() == 'E') {
-        const bool signedExponent = peek(1) == '-' || peek(1) == '+';
-        if (isDigit(peek(signedExponent ? 2 : 1))) {
-            take();
-            if (signedExponent) {
-                take();
-            }
-            while (isDigit(peek())) {
-                take();
-            }
+    const int letter = peek();
+    if (letter == 'e' || letter == 'E') {
+        const std::size_t letters = isSign(peek(1)) ? 2 : 1;
+        if (isDigit(peek(letters))) {
+            takeChars(letters);
+            takeDigits();
         }
     }
-    if (tooLong) {
+    if (number.tooLong) {
         return ReadResult::TooLong;
     }
-    text[length] = '\0';
-    value = toFloat(text, length);
+    value = toFloat(number);
     return ReadResult::Ok;
 }

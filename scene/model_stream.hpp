@@ -58,30 +58,31 @@ class ModelStream {
     ReadResult readNumber(float& value);
 
   private:
-    // The buffered bytes answer directly; only a read past them refills.
+    static constexpr int kEnd = -1;
+
+    // Keeps at least `wanted` unread bytes in the buffer when the file has them.
+    bool fill(std::size_t wanted) { return len_ - pos_ >= wanted || refill(wanted); }
+    bool refill(std::size_t wanted);
+    // The character `ahead` past the read position, or kEnd; only the next
+    // character's read reaches the end, a look further on does not.
     int peek(std::size_t ahead = 0) {
-        return pos_ + ahead < len_ ? buffer_[pos_ + ahead] : peekFilling(ahead);
+        return fill(ahead + 1) ? buffer_[pos_ + ahead] : endAt(ahead);
     }
-    int get() { return pos_ < len_ ? buffer_[pos_++] : getFilling(); }
-    int peekFilling(std::size_t ahead);
-    int getFilling();
-    // The six white-space characters: space and \t \n \v \f \r, codes 9 to 13.
-    static bool isSpace(unsigned char c) {
-        return c == ' ' || static_cast<unsigned char>(c - 9) < 5;
+    int get() {
+        const int c = peek();
+        pos_ += c != kEnd ? 1 : 0;
+        return c;
     }
-    void skipWhiteSpace() {
-        while (pos_ < len_ && isSpace(buffer_[pos_])) {
-            ++pos_;
-        }
-        if (pos_ == len_) {
-            skipWhiteSpaceFilling();
-        }
-    }
-    void skipWhiteSpaceFilling();
-    bool fill(std::size_t wanted);
-    ReadResult takeBufferedRun(Token& token, std::size_t length);
-    bool measureBufferedNumber(std::size_t& length, std::size_t& digits) const;
-    ReadResult readNumberAcrossRefills(float& value);
+    int endAt(std::size_t ahead);
+    // Consumes characters as long as `take` accepts them, refilling as it goes.
+    template <class Take>
+    void consumeWhile(Take take);
+    void skipWhiteSpace();
+    // The run at the read position of characters for which `inRun` holds,
+    // counted up to a token's capacity, all of it in the buffer.
+    template <class InRun>
+    std::size_t bufferedRun(InRun inRun);
+    ReadResult takeRun(Token& token, std::size_t length);
 
     std::FILE* file_;
     unsigned char buffer_[kBufferBytes] = {};
