@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -121,36 +122,23 @@ bool toFloatExactly(const char* first, const char* last, float& value) {
     return true;
 }
 
-// The text of a number as it is read: its first 79 characters and whether
-// there were more.
-struct NumberText {
-    char text[Token::kCapacity];
-    std::size_t length = 0;
-    bool tooLong = false;
-
-    void append(unsigned char c) {
-        if (length < Token::kCapacity - 1) {
-            text[length++] = static_cast<char>(c);
-        } else {
-            tooLong = true;
-        }
-    }
-};
-
-// Converts a decimal number text independently of the process locale.
-float toFloat(NumberText& number) {
-    number.text[number.length] = '\0';
-    const char* text = number.text;
+// Converts a decimal number text independently of the process locale. The
+// text need not end in a zero: it may lie in the middle of the stream buffer.
+float toFloat(const char* text, std::size_t length) {
     const bool negative = text[0] == '-';
     const char* first = (text[0] == '-' || text[0] == '+') ? text + 1 : text;
-    const char* last = text + number.length;
+    const char* last = text + length;
     float value = 0.0f;
     if (toFloatExactly(first, last, value)) {
         return negative ? -value : value;
     }
     const auto result = readFloatText(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
-        value = decimalMagnitude(first) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+        char terminated[Token::kCapacity];
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        std::memcpy(terminated, first, n);
+        terminated[n] = '\0';
+        value = decimalMagnitude(terminated) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     }
     return negative ? -value : value;
 }
@@ -195,177 +183,206 @@ bool Token::equals(const char* key) const {
 }
 
 // Every read goes one way. What cannot be longer than a token (a token, the
-// text up to a colon, an exponent's letter and sign) is brought into the
-// buffer whole by `fill` and read where it lies; runs of any length (white
-// space, digits, what comes before a wanted character) are consumed as far as
-// the buffer goes, then refilled and followed on.
+// text up to a colon, a number's text and the two characters after it) is
+// brought into the buffer whole and read where it lies; runs of any length
+// (white space, digits, what comes before a wanted character) are consumed as
+// far as the buffer goes, then refilled and followed on.
 
-bool ModelStream::refill(std::size_t wanted) {
-    std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
-    len_ -= pos_;
-    pos_ = 0;
-    while (len_ < wanted) {
-        const std::size_t got = std::fread(buffer_ + len_, 1, sizeof buffer_ - len_, file_);
+// A refill keeps what is still unread (never more than kKept) just before the
+// read area.
+ModelStream::Cursor ModelStream::refilled(Cursor c, std::size_t wanted) {
+    const std::size_t unread = static_cast<std::size_t>(c.end - c.p);
+    assert(unread <= kKept);
+    std::memmove(buffer_ + kKept - unread, c.p, unread);
+    pos_ = kKept - unread;
+    len_ = kKept;
+    while (len_ - pos_ < wanted) {
+        const std::size_t got = std::fread(buffer_ + len_, 1, kKept + kBufferBytes - len_, file_);
         if (got == 0) {
-            return false;
+            break;
         }
         len_ += got;
     }
-    return true;
-}
-
-int ModelStream::endAt(std::size_t ahead) {
-    ended_ = ended_ || ahead == 0;
-    return kEnd;
+    return cursor();
 }
 
 // Running out of file on the way reaches its end.
 template <class Take>
-inline void ModelStream::consumeWhile(Take take) {
+inline void ModelStream::consumeWhile(Cursor& c, Take take) {
     for (;;) {
-        while (pos_ != len_ && take(buffer_[pos_])) {
-            ++pos_;
+        while (c.p != c.end && take(*c.p)) {
+            ++c.p;
         }
-        if (pos_ != len_) {
+        if (c.p != c.end) {
             return;
         }
-        if (!fill(1)) {
+        c = refilled(c, 1);
+        if (c.p == c.end) {
             ended_ = true;
             return;
         }
     }
 }
 
-void ModelStream::skipWhiteSpace() {
-    consumeWhile([](unsigned char c) { return kWhiteSpace[c]; });
+void ModelStream::skipWhiteSpace(Cursor& c) {
+    consumeWhile(c, [](unsigned char ch) { return kWhiteSpace[ch]; });
 }
 
 // A run shorter than a token's capacity that the buffer holds without the
 // character after it is one that the end of the file cut short.
 template <class InRun>
-inline std::size_t ModelStream::bufferedRun(InRun inRun) {
-    const bool whole = fill(Token::kCapacity);
-    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
+inline std::size_t ModelStream::bufferedRun(Cursor& c, InRun inRun) {
+    if (static_cast<std::size_t>(c.end - c.p) < Token::kCapacity) {
+        c = refilled(c, Token::kCapacity);
+    }
+    const auto buffered = static_cast<std::size_t>(c.end - c.p);
+    const std::size_t window = std::min(buffered, Token::kCapacity);
     std::size_t run = 0;
-    while (run < window && inRun(buffer_[pos_ + run])) {
+    while (run < window && inRun(c.p[run])) {
         ++run;
     }
-    if (!whole && run == window) {
+    if (run == buffered && run < Token::kCapacity) {
         ended_ = true;
     }
     return run;
 }
 
-// Copies a buffered run into the token: all of it and a terminating zero when
-// it fits, else as much as fits and TooLong.
-ReadResult ModelStream::takeRun(Token& token, std::size_t length) {
-    constexpr std::size_t kLongest = Token::kCapacity - 1;
-    const bool fits = length <= kLongest;
-    const std::size_t taken = fits ? length : kLongest;
-    std::memcpy(token.text, buffer_ + pos_, taken);
-    pos_ += taken;
-    if (!fits) {
-        return ReadResult::TooLong;
+// Takes the run at c.p into the token, all of it when it fits, else as much
+// as fits and TooLong, and moves the stream past what it took. The whole
+// capacity is copied in moves of 16 bytes, which every compiler makes single
+// instructions, and then cut to the run.
+ReadResult ModelStream::takeRun(Token& token, Cursor c, std::size_t length) {
+    static_assert(Token::kCapacity % 16 == 0);
+    for (std::size_t i = 0; i < Token::kCapacity; i += 16) {
+        std::memcpy(token.text + i, c.p + i, 16);
     }
+    const bool fits = length < Token::kCapacity;
+    const std::size_t taken = fits ? length : Token::kCapacity - 1;
     token.text[taken] = '\0';
-    return ReadResult::Ok;
+    c.p += taken;
+    moveTo(c);
+    return fits ? ReadResult::Ok : ReadResult::TooLong;
 }
 
 ReadResult ModelStream::readToken(Token& token) {
-    skipWhiteSpace();
-    const std::size_t run = bufferedRun(kNotWhiteSpace);
-    return run == 0 ? ReadResult::End : takeRun(token, run);
+    Cursor c = cursor();
+    skipWhiteSpace(c);
+    const std::size_t run = bufferedRun(c, kNotWhiteSpace);
+    if (run == 0) {
+        moveTo(c);
+        return ReadResult::End;
+    }
+    return takeRun(token, c, run);
 }
 
 // Tokens are compared where they lie; only the one that ends the seek is copied.
 ReadResult ModelStream::seekToken(Token& token, const char* key, std::size_t n) {
+    Cursor c = cursor();
     for (;;) {
-        skipWhiteSpace();
-        const std::size_t run = bufferedRun(kNotWhiteSpace);
+        skipWhiteSpace(c);
+        const std::size_t run = bufferedRun(c, kNotWhiteSpace);
         if (run == 0) {
+            moveTo(c);
             return ReadResult::End;
         }
-        if (run == Token::kCapacity || atEnd() || runStartsWith(buffer_ + pos_, run, key, n)) {
-            const ReadResult read = takeRun(token, run);
+        if (run == Token::kCapacity || atEnd() || runStartsWith(c.p, run, key, n)) {
+            const ReadResult read = takeRun(token, c, run);
             return read == ReadResult::Ok && atEnd() ? ReadResult::End : read;
         }
-        pos_ += run;
+        c.p += run;
     }
 }
 
 ReadResult ModelStream::readTextToColon(Token& token) {
-    return takeRun(token, bufferedRun([](unsigned char c) { return c != ':'; }));
+    Cursor c = cursor();
+    const std::size_t run = bufferedRun(c, [](unsigned char ch) { return ch != ':'; });
+    return takeRun(token, c, run);
 }
 
 ReadResult ModelStream::skipPast(char wanted) {
-    const auto c = static_cast<unsigned char>(wanted);
-    consumeWhile([c](unsigned char x) { return x != c; });
-    return get() == kEnd ? ReadResult::End : ReadResult::Ok;
+    Cursor c = cursor();
+    const auto w = static_cast<unsigned char>(wanted);
+    consumeWhile(c, [w](unsigned char ch) { return ch != w; });
+    const bool found = peek(c, 0) != kEnd;
+    c.p += found ? 1 : 0;
+    moveTo(c);
+    return found ? ReadResult::Ok : ReadResult::End;
 }
 
 ReadResult ModelStream::readInteger(std::int32_t& value) {
-    skipWhiteSpace();
-    const int sign = peek();
+    Cursor c = cursor();
+    skipWhiteSpace(c);
+    const int sign = peek(c, 0);
     if (isSign(sign)) {
-        ++pos_;
-    }
-    if (!isDigit(peek())) {
-        return ReadResult::Malformed;
+        ++c.p;
     }
     std::int64_t magnitude = 0;
-    consumeWhile([&](unsigned char c) {
-        if (!isDigit(c)) {
+    bool anyDigit = false;
+    consumeWhile(c, [&](unsigned char ch) {
+        if (!isDigit(ch)) {
             return false;
         }
-        magnitude = std::min(magnitude * 10 + (c - '0'), kMagnitudeLimit);
+        anyDigit = true;
+        magnitude = std::min(magnitude * 10 + (ch - '0'), kMagnitudeLimit);
         return true;
     });
-    return toInt32(sign == '-', magnitude, value);
+    moveTo(c);
+    return anyDigit ? toInt32(sign == '-', magnitude, value) : ReadResult::Malformed;
 }
 
-// Digits count wherever they stand; an exponent counts only when digits follow
-// its letter and optional sign, and only after a digit of the number itself.
+// The number's characters are looked at where they lie and taken once it is
+// known how many there are, so that it converts in the buffer. Digits count
+// wherever they stand; an exponent counts only when digits follow its letter
+// and optional sign, and only after a digit of the number itself.
 ReadResult ModelStream::readNumber(float& value) {
-    skipWhiteSpace();
-    NumberText number;
-    std::size_t digits = 0;
-    auto takeDigits = [&] {
-        consumeWhile([&](unsigned char c) {
-            if (!isDigit(c)) {
-                return false;
-            }
-            number.append(c);
-            ++digits;
-            return true;
-        });
+    Cursor c = cursor();
+    skipWhiteSpace(c);
+    std::size_t length = 0; // looked at past c.p, not yet taken
+    bool tooLong = false;
+    // The character `ahead` past those looked at. Once there are more than a
+    // token holds, they are taken before a refill, so that any length fits.
+    auto at = [&](std::size_t ahead) {
+        if (static_cast<std::size_t>(c.end - c.p) > length + ahead) {
+            return static_cast<int>(c.p[length + ahead]);
+        }
+        if (length >= Token::kCapacity) {
+            c.p += length;
+            length = 0;
+            tooLong = true;
+        }
+        return look(c, length + ahead, ahead == 0);
     };
-    auto takeChars = [&](std::size_t n) {
-        for (; n != 0; --n) {
-            number.append(buffer_[pos_++]);
+    std::size_t digits = 0;
+    auto passDigits = [&] {
+        for (; isDigit(at(0)); ++length) {
+            ++digits;
         }
     };
-    if (isSign(peek())) {
-        takeChars(1);
+    if (isSign(at(0))) {
+        ++length;
     }
-    takeDigits();
-    if (peek() == '.') {
-        takeChars(1);
-        takeDigits();
+    passDigits();
+    if (at(0) == '.') {
+        ++length;
+        passDigits();
     }
+    const int letter = digits != 0 ? at(0) : kEnd;
+    if (letter == 'e' || letter == 'E') {
+        const std::size_t letters = isSign(at(1)) ? 2 : 1;
+        if (isDigit(at(letters))) {
+            length += letters;
+            passDigits();
+        }
+    }
+    const char* text = reinterpret_cast<const char*>(c.p);
+    c.p += length;
+    moveTo(c);
     if (digits == 0) {
         return ReadResult::Malformed;
     }
-    const int letter = peek();
-    if (letter == 'e' || letter == 'E') {
-        const std::size_t letters = isSign(peek(1)) ? 2 : 1;
-        if (isDigit(peek(letters))) {
-            takeChars(letters);
-            takeDigits();
-        }
-    }
-    if (number.tooLong) {
+    if (tooLong || length >= Token::kCapacity) {
         return ReadResult::TooLong;
     }
-    value = toFloat(number);
+    value = toFloat(text, length);
     return ReadResult::Ok;
 }
