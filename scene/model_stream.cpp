@@ -228,21 +228,34 @@ void ModelStream::skipWhiteSpace(Cursor& c) {
     consumeWhile(c, [](unsigned char ch) { return kWhiteSpace[ch]; });
 }
 
-// A run shorter than a token's capacity that the buffer holds without the
-// character after it is one that the end of the file cut short.
+namespace {
+// The run at p of characters for which `inRun` holds, no further than `end`
+// and a token's capacity.
 template <class InRun>
-inline std::size_t ModelStream::bufferedRun(Cursor& c, InRun inRun) {
-    if (static_cast<std::size_t>(c.end - c.p) < Token::kCapacity) {
-        c = refilled(c, Token::kCapacity);
-    }
-    const auto buffered = static_cast<std::size_t>(c.end - c.p);
-    const std::size_t window = std::min(buffered, Token::kCapacity);
+std::size_t runLength(const unsigned char* p, const unsigned char* end, InRun inRun) {
+    const std::size_t window = std::min(static_cast<std::size_t>(end - p), Token::kCapacity);
     std::size_t run = 0;
-    while (run < window && inRun(c.p[run])) {
+    while (run < window && inRun(p[run])) {
         ++run;
     }
-    if (run == buffered && run < Token::kCapacity) {
-        ended_ = true;
+    return run;
+}
+} // namespace
+
+// A run that reaches the end of the buffered characters is counted again after
+// a refill; if it still does, short of a token's capacity, the file ends it.
+template <class InRun>
+inline std::size_t ModelStream::bufferedRun(Cursor& c, InRun inRun) {
+    auto cutShort = [&](std::size_t run) {
+        return run == static_cast<std::size_t>(c.end - c.p) && run < Token::kCapacity;
+    };
+    std::size_t run = runLength(c.p, c.end, inRun);
+    if (cutShort(run)) {
+        c = refilled(c, Token::kCapacity);
+        run = runLength(c.p, c.end, inRun);
+        if (cutShort(run)) {
+            ended_ = true;
+        }
     }
     return run;
 }
