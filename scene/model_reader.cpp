@@ -102,10 +102,27 @@ const char* readTriple(ModelStream& stream, Token& token, Triple& t) {
     return nullptr;
 }
 
-// A count after its keyword: one character (the colon's neighbour), then the integer.
-const char* readCount(ModelStream& stream, std::int32_t& count) {
+// A count the object announces: an integer after the token that starts with
+// the key's first n characters and one character more (the colon's neighbour).
+struct Count {
+    const char* key;
+    std::size_t n;
+    const char* failure; // when no token starts so
+    const char* what;    // reported as "Object has <count> <what>"
+};
+constexpr Count kVertexCount{"Vertices", 8, kNoVertices, "vertices"};
+constexpr Count kFaceCount{"Faces", 5, kNoFaces, "faces"};
+
+const char* readCount(ModelStream& stream, Token& token, const Count& c, std::int32_t& count) {
+    if (const char* failure = seek(stream, token, c.key, c.n, c.failure)) {
+        return failure;
+    }
     stream.skipChar();
-    return failureOf(stream.readInteger(count));
+    if (const char* failure = failureOf(stream.readInteger(count))) {
+        return failure;
+    }
+    std::printf("Object has %d %s\n", static_cast<int>(count), c.what);
+    return nullptr;
 }
 
 // The mapped mode survives only for a block marked "Mapped"; a requested mode
@@ -200,22 +217,13 @@ const char* readFaceList(Mesh& mesh, ModelStream& stream, Token& token, std::int
 const char* readMesh(Mesh& mesh, ModelStream& stream, ShadeMode& mode) {
     Token token;
     std::int32_t vertexCount = 0;
-    if (const char* failure = seek(stream, token, "Vertices", 8, kNoVertices)) {
-        return failure;
-    }
-    if (const char* failure = readCount(stream, vertexCount)) {
-        return failure;
-    }
-    std::printf("Object has %d vertices\n", static_cast<int>(vertexCount));
-
     std::int32_t faceCount = 0;
-    if (const char* failure = seek(stream, token, "Faces", 5, kNoFaces)) {
+    if (const char* failure = readCount(stream, token, kVertexCount, vertexCount)) {
         return failure;
     }
-    if (const char* failure = readCount(stream, faceCount)) {
+    if (const char* failure = readCount(stream, token, kFaceCount, faceCount)) {
         return failure;
     }
-    std::printf("Object has %d faces\n", static_cast<int>(faceCount));
     mesh.reserve(vertexCount, faceCount);
 
     auto markMapped = [&](const Token& t) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,8 +12,6 @@
 #include <system_error>
 
 namespace {
-constexpr int kEnd = -1;
-
 // The six white-space characters, looked up rather than compared one by one.
 constexpr std::array<bool, 256> kWhiteSpace = [] {
     std::array<bool, 256> table{};
@@ -21,10 +20,6 @@ constexpr std::array<bool, 256> kWhiteSpace = [] {
     }
     return table;
 }();
-
-bool isWhiteSpace(int c) {
-    return c >= 0 && kWhiteSpace[static_cast<unsigned char>(c)];
-}
 
 bool isDigit(int c) {
     return c >= '0' && c <= '9';
@@ -147,99 +142,24 @@ float toFloat(const char* text, std::size_t length) {
     }
     return negative ? -value : value;
 }
-} // namespace
 
-bool Token::equals(const char* key) const {
-    return std::strcmp(text, key) == 0;
+bool isSign(int c) {
+    return c == '-' || c == '+';
 }
 
-// Keeps at least `wanted` unread bytes in the buffer when the file has them.
-bool ModelStream::fill(std::size_t wanted) {
-    if (len_ - pos_ >= wanted) {
-        return true;
-    }
-    std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
-    len_ -= pos_;
-    pos_ = 0;
-    while (len_ < wanted) {
-        const std::size_t got = std::fread(buffer_ + len_, 1, sizeof buffer_ - len_, file_);
-        if (got == 0) {
-            return false;
-        }
-        len_ += got;
-    }
-    return true;
-}
+// Past 2^31 the digits cannot fit either end of the int32 range; stop growing there.
+constexpr std::int64_t kMagnitudeLimit = (std::int64_t{1} << 31) + 1;
 
-int ModelStream::peekFilling(std::size_t ahead) {
-    if (!fill(ahead + 1)) {
-        if (ahead == 0) {
-            ended_ = true;
-        }
-        return kEnd;
+ReadResult toInt32(bool negative, std::int64_t magnitude, std::int32_t& value) {
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < std::numeric_limits<std::int32_t>::min() ||
+        signedValue > std::numeric_limits<std::int32_t>::max()) {
+        return ReadResult::OutOfRange;
     }
-    return buffer_[pos_ + ahead];
-}
-
-int ModelStream::getFilling() {
-    const int c = peekFilling(0);
-    if (c != kEnd) {
-        ++pos_;
-    }
-    return c;
-}
-
-void ModelStream::skipWhiteSpaceFilling() {
-    while (isWhiteSpace(peek())) {
-        ++pos_;
-    }
-}
-
-// The token readers and skipPast first look for what they need among the
-// buffered bytes and take it in one step; only when the buffer ends before
-// they can tell do they go on one character at a time, refilling as they go.
-// Both ways consume exactly the same characters.
-
-// Copies a run of `length` buffered characters into the token: all of it and a
-// terminating zero when it fits, else as much as fits and TooLong.
-ReadResult ModelStream::takeBufferedRun(Token& token, std::size_t length) {
-    constexpr std::size_t kLongest = Token::kCapacity - 1;
-    const bool fits = length <= kLongest;
-    const std::size_t taken = fits ? length : kLongest;
-    std::memcpy(token.text, buffer_ + pos_, taken);
-    pos_ += taken;
-    if (!fits) {
-        return ReadResult::TooLong;
-    }
-    token.text[taken] = '\0';
+    value = static_cast<std::int32_t>(signedValue);
     return ReadResult::Ok;
 }
 
-ReadResult ModelStream::readToken(Token& token) {
-    skipWhiteSpace();
-    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
-    std::size_t run = 0;
-    while (run < window && !isWhiteSpace(buffer_[pos_ + run])) {
-        ++run;
-    }
-    if (run != 0 && (run < window || run == Token::kCapacity)) {
-        return takeBufferedRun(token, run);
-    }
-    if (peek() == kEnd) {
-        return ReadResult::End;
-    }
-    std::size_t length = 0;
-    for (int c = peek(); c != kEnd && !isWhiteSpace(c); c = peek()) {
-        if (length == Token::kCapacity - 1) {
-            return ReadResult::TooLong;
-        }
-        token.text[length++] = static_cast<char>(get());
-    }
-    token.text[length] = '\0';
-    return ReadResult::Ok;
-}
-
-namespace {
 // Token::startsWith on the run of `length` characters at text, as if it were
 // copied into a token first.
 bool runStartsWith(const unsigned char* text, std::size_t length, const char* key, std::size_t n) {
@@ -254,253 +174,228 @@ bool runStartsWith(const unsigned char* text, std::size_t length, const char* ke
     }
     return true;
 }
+
+const auto kNotWhiteSpace = [](unsigned char c) { return !kWhiteSpace[c]; };
 } // namespace
 
-// A token that lies whole in the buffer, the character after it included, is
-// compared where it lies; only the one that matches is copied. Any other
-// read goes through readToken, as the seek would read it.
-ReadResult ModelStream::seekToken(Token& token, const char* key, std::size_t n) {
+bool Token::equals(const char* key) const {
+    return std::strcmp(text, key) == 0;
+}
+
+// Every read goes one way. What cannot be longer than a token (a token, the
+// text up to a colon, a number's text and the two characters after it) is
+// brought into the buffer whole and read where it lies; runs of any length
+// (white space, digits, what comes before a wanted character) are consumed as
+// far as the buffer goes, then refilled and followed on.
+
+// A refill keeps what is still unread (never more than kKept) just before the
+// read area.
+ModelStream::Cursor ModelStream::refilled(Cursor c, std::size_t wanted) {
+    const std::size_t unread = static_cast<std::size_t>(c.end - c.p);
+    assert(unread <= kKept);
+    std::memmove(buffer_ + kKept - unread, c.p, unread);
+    pos_ = kKept - unread;
+    len_ = kKept;
+    while (len_ - pos_ < wanted) {
+        const std::size_t got = std::fread(buffer_ + len_, 1, kKept + kBufferBytes - len_, file_);
+        if (got == 0) {
+            break;
+        }
+        len_ += got;
+    }
+    return cursor();
+}
+
+// Running out of file on the way reaches its end.
+template <class Take>
+inline void ModelStream::consumeWhile(Cursor& c, Take take) {
     for (;;) {
-        skipWhiteSpace();
-        const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
-        std::size_t run = 0;
-        while (run < window && !kWhiteSpace[buffer_[pos_ + run]]) {
-            ++run;
+        while (c.p != c.end && take(*c.p)) {
+            ++c.p;
         }
-        if (run != 0 && run < window) {
-            if (runStartsWith(buffer_ + pos_, run, key, n)) {
-                return takeBufferedRun(token, run);
-            }
-            pos_ += run;
-            continue;
+        if (c.p != c.end) {
+            return;
         }
-        if (readToken(token) == ReadResult::TooLong) {
-            return ReadResult::TooLong;
+        c = refilled(c, 1);
+        if (c.p == c.end) {
+            ended_ = true;
+            return;
         }
-        if (atEnd()) {
+    }
+}
+
+void ModelStream::skipWhiteSpace(Cursor& c) {
+    consumeWhile(c, [](unsigned char ch) { return kWhiteSpace[ch]; });
+}
+
+namespace {
+// The run at p of characters for which `inRun` holds, no further than `end`
+// and a token's capacity.
+template <class InRun>
+std::size_t runLength(const unsigned char* p, const unsigned char* end, InRun inRun) {
+    const std::size_t window = std::min(static_cast<std::size_t>(end - p), Token::kCapacity);
+    std::size_t run = 0;
+    while (run < window && inRun(p[run])) {
+        ++run;
+    }
+    return run;
+}
+} // namespace
+
+// A run that reaches the end of the buffered characters is counted again after
+// a refill; if it still does, short of a token's capacity, the file ends it.
+template <class InRun>
+inline std::size_t ModelStream::bufferedRun(Cursor& c, InRun inRun) {
+    auto cutShort = [&](std::size_t run) {
+        return run == static_cast<std::size_t>(c.end - c.p) && run < Token::kCapacity;
+    };
+    std::size_t run = runLength(c.p, c.end, inRun);
+    if (cutShort(run)) {
+        c = refilled(c, Token::kCapacity);
+        run = runLength(c.p, c.end, inRun);
+        if (cutShort(run)) {
+            ended_ = true;
+        }
+    }
+    return run;
+}
+
+// Takes the run at c.p into the token, all of it when it fits, else as much
+// as fits and TooLong, and moves the stream past what it took. The whole
+// capacity is copied in moves of 16 bytes, which every compiler makes single
+// instructions, and then cut to the run.
+ReadResult ModelStream::takeRun(Token& token, Cursor c, std::size_t length) {
+    static_assert(Token::kCapacity % 16 == 0);
+    for (std::size_t i = 0; i < Token::kCapacity; i += 16) {
+        std::memcpy(token.text + i, c.p + i, 16);
+    }
+    const bool fits = length < Token::kCapacity;
+    const std::size_t taken = fits ? length : Token::kCapacity - 1;
+    token.text[taken] = '\0';
+    c.p += taken;
+    moveTo(c);
+    return fits ? ReadResult::Ok : ReadResult::TooLong;
+}
+
+ReadResult ModelStream::readToken(Token& token) {
+    Cursor c = cursor();
+    skipWhiteSpace(c);
+    const std::size_t run = bufferedRun(c, kNotWhiteSpace);
+    if (run == 0) {
+        moveTo(c);
+        return ReadResult::End;
+    }
+    return takeRun(token, c, run);
+}
+
+// Tokens are compared where they lie; only the one that ends the seek is copied.
+ReadResult ModelStream::seekToken(Token& token, const char* key, std::size_t n) {
+    Cursor c = cursor();
+    for (;;) {
+        skipWhiteSpace(c);
+        const std::size_t run = bufferedRun(c, kNotWhiteSpace);
+        if (run == 0) {
+            moveTo(c);
             return ReadResult::End;
         }
-        if (token.startsWith(key, n)) {
-            return ReadResult::Ok;
+        if (run == Token::kCapacity || atEnd() || runStartsWith(c.p, run, key, n)) {
+            const ReadResult read = takeRun(token, c, run);
+            return read == ReadResult::Ok && atEnd() ? ReadResult::End : read;
         }
+        c.p += run;
     }
 }
 
 ReadResult ModelStream::readTextToColon(Token& token) {
-    const std::size_t window = std::min(len_ - pos_, Token::kCapacity);
-    std::size_t run = 0;
-    while (run < window && buffer_[pos_ + run] != ':') {
-        ++run;
-    }
-    if (run < window || run == Token::kCapacity) {
-        return takeBufferedRun(token, run);
-    }
-    std::size_t length = 0;
-    for (int c = peek(); c != kEnd && c != ':'; c = peek()) {
-        if (length == Token::kCapacity - 1) {
-            return ReadResult::TooLong;
-        }
-        token.text[length++] = static_cast<char>(get());
-    }
-    token.text[length] = '\0';
-    return ReadResult::Ok;
+    Cursor c = cursor();
+    const std::size_t run = bufferedRun(c, [](unsigned char ch) { return ch != ':'; });
+    return takeRun(token, c, run);
 }
 
 ReadResult ModelStream::skipPast(char wanted) {
-    // What is wanted mostly lies a few characters on: look there before memchr.
-    const std::size_t near = std::min(len_, pos_ + 16);
-    for (std::size_t i = pos_; i < near; ++i) {
-        if (buffer_[i] == static_cast<unsigned char>(wanted)) {
-            pos_ = i + 1;
-            return ReadResult::Ok;
-        }
-    }
-    pos_ = near;
-    const void* found =
-        std::memchr(buffer_ + pos_, static_cast<unsigned char>(wanted), len_ - pos_);
-    if (found != nullptr) {
-        pos_ = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_) + 1;
-        return ReadResult::Ok;
-    }
-    pos_ = len_;
-    for (int c = get(); c != kEnd; c = get()) {
-        if (c == static_cast<unsigned char>(wanted)) {
-            return ReadResult::Ok;
-        }
-    }
-    return ReadResult::End;
+    Cursor c = cursor();
+    const auto w = static_cast<unsigned char>(wanted);
+    consumeWhile(c, [w](unsigned char ch) { return ch != w; });
+    const bool found = peek(c, 0) != kEnd;
+    c.p += found ? 1 : 0;
+    moveTo(c);
+    return found ? ReadResult::Ok : ReadResult::End;
 }
-
-namespace {
-// Past 2^31 the digits cannot fit either end of the int32 range; stop growing there.
-constexpr std::int64_t kMagnitudeLimit = (std::int64_t{1} << 31) + 1;
-
-ReadResult toInt32(bool negative, std::int64_t magnitude, std::int32_t& value) {
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < std::numeric_limits<std::int32_t>::min() ||
-        signedValue > std::numeric_limits<std::int32_t>::max()) {
-        return ReadResult::OutOfRange;
-    }
-    value = static_cast<std::int32_t>(signedValue);
-    return ReadResult::Ok;
-}
-} // namespace
 
 ReadResult ModelStream::readInteger(std::int32_t& value) {
-    skipWhiteSpace();
-    // Among the buffered bytes while the character after the digits is one of them.
-    const unsigned char* const end = buffer_ + len_;
-    const unsigned char* p = buffer_ + pos_;
-    if (p != end) {
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+') {
-            ++p;
-        }
-        if (p != end && !isDigit(*p)) {
-            pos_ = static_cast<std::size_t>(p - buffer_);
-            return ReadResult::Malformed;
-        }
-        std::int64_t magnitude = 0;
-        for (; p != end && isDigit(*p); ++p) {
-            magnitude = std::min(magnitude * 10 + (*p - '0'), kMagnitudeLimit);
-        }
-        if (p != end) {
-            pos_ = static_cast<std::size_t>(p - buffer_);
-            return toInt32(negative, magnitude, value);
-        }
-    }
-    const bool negative = peek() == '-';
-    if (peek() == '-' || peek() == '+') {
-        get();
-    }
-    if (!isDigit(peek())) {
-        return ReadResult::Malformed;
+    Cursor c = cursor();
+    skipWhiteSpace(c);
+    const int sign = peek(c, 0);
+    if (isSign(sign)) {
+        ++c.p;
     }
     std::int64_t magnitude = 0;
-    while (isDigit(peek())) {
-        magnitude = std::min(magnitude * 10 + (get() - '0'), kMagnitudeLimit);
-    }
-    return toInt32(negative, magnitude, value);
+    bool anyDigit = false;
+    consumeWhile(c, [&](unsigned char ch) {
+        if (!isDigit(ch)) {
+            return false;
+        }
+        anyDigit = true;
+        magnitude = std::min(magnitude * 10 + (ch - '0'), kMagnitudeLimit);
+        return true;
+    });
+    moveTo(c);
+    return anyDigit ? toInt32(sign == '-', magnitude, value) : ReadResult::Malformed;
 }
 
-// The text of the number at the read position when the buffer holds it and the
-// character after it: as many characters as the character-by-character read
-// below would take, found without taking them. False when that read would have
-// to look past the buffered bytes.
-bool ModelStream::measureBufferedNumber(std::size_t& length, std::size_t& digits) const {
-    const unsigned char* const start = buffer_ + pos_;
-    const unsigned char* const end = buffer_ + len_;
-    const unsigned char* p = start;
-    // Each step looks at *p only after checking that p is still buffered.
-    if (p == end) {
-        return false;
-    }
-    if (*p == '-' || *p == '+') {
-        ++p;
-    }
-    std::size_t counted = 0;
-    for (; p != end && isDigit(*p); ++p) {
-        ++counted;
-    }
-    if (p == end) {
-        return false;
-    }
-    if (*p == '.') {
-        ++p;
-        for (; p != end && isDigit(*p); ++p) {
-            ++counted;
-        }
-        if (p == end) {
-            return false;
-        }
-    }
-    if (counted != 0 && (*p == 'e' || *p == 'E')) {
-        if (end - p < 2) {
-            return false;
-        }
-        const bool signedExponent = p[1] == '-' || p[1] == '+';
-        if (signedExponent && end - p < 3) {
-            return false;
-        }
-        if (isDigit(p[signedExponent ? 2 : 1])) {
-            for (p += signedExponent ? 2 : 1; p != end && isDigit(*p); ++p) {
-            }
-            if (p == end) {
-                return false;
-            }
-        }
-    }
-    length = static_cast<std::size_t>(p - start);
-    digits = counted;
-    return true;
-}
-
+// The number's characters are looked at where they lie and taken once it is
+// known how many there are, so that it converts in the buffer. Digits count
+// wherever they stand; an exponent counts only when digits follow its letter
+// and optional sign, and only after a digit of the number itself.
 ReadResult ModelStream::readNumber(float& value) {
-    skipWhiteSpace();
-    std::size_t buffered = 0;
-    std::size_t digits = 0;
-    if (measureBufferedNumber(buffered, digits)) {
-        const char* text = reinterpret_cast<const char*>(buffer_ + pos_);
-        pos_ += buffered;
-        if (digits == 0) {
-            return ReadResult::Malformed;
-        }
-        if (buffered > Token::kCapacity - 1) {
-            return ReadResult::TooLong;
-        }
-        value = toFloat(text, buffered);
-        return ReadResult::Ok;
-    }
-    return readNumberAcrossRefills(value);
-}
-
-// The same read one character at a time, copying the text, for a number that
-// runs into the end of the buffered bytes.
-ReadResult ModelStream::readNumberAcrossRefills(float& value) {
-    char text[Token::kCapacity];
-    std::size_t length = 0;
+    Cursor c = cursor();
+    skipWhiteSpace(c);
+    std::size_t length = 0; // looked at past c.p, not yet taken
     bool tooLong = false;
-    auto take = [&] {
-        const int c = get();
-        if (length < sizeof text - 1) {
-            text[length++] = static_cast<char>(c);
-        } else {
+    // The character `ahead` past those looked at. Once there are more than a
+    // token holds, they are taken before a refill, so that any length fits.
+    auto at = [&](std::size_t ahead) {
+        if (static_cast<std::size_t>(c.end - c.p) > length + ahead) {
+            return static_cast<int>(c.p[length + ahead]);
+        }
+        if (length >= Token::kCapacity) {
+            c.p += length;
+            length = 0;
             tooLong = true;
         }
+        return look(c, length + ahead, ahead == 0);
     };
-    if (peek() == '-' || peek() == '+') {
-        take();
-    }
     std::size_t digits = 0;
-    for (; isDigit(peek()); ++digits) {
-        take();
+    auto passDigits = [&] {
+        for (; isDigit(at(0)); ++length) {
+            ++digits;
+        }
+    };
+    if (isSign(at(0))) {
+        ++length;
     }
-    if (peek() == '.') {
-        take();
-        for (; isDigit(peek()); ++digits) {
-            take();
+    passDigits();
+    if (at(0) == '.') {
+        ++length;
+        passDigits();
+    }
+    const int letter = digits != 0 ? at(0) : kEnd;
+    if (letter == 'e' || letter == 'E') {
+        const std::size_t letters = isSign(at(1)) ? 2 : 1;
+        if (isDigit(at(letters))) {
+            length += letters;
+            passDigits();
         }
     }
+    const char* text = reinterpret_cast<const char*>(c.p);
+    c.p += length;
+    moveTo(c);
     if (digits == 0) {
         return ReadResult::Malformed;
     }
-    // An exponent counts only when digits follow its letter and optional sign.
-    if (peek() == 'e' || peek() == 'E') {
-        const bool signedExponent = peek(1) == '-' || peek(1) == '+';
-        if (isDigit(peek(signedExponent ? 2 : 1))) {
-            take();
-            if (signedExponent) {
-                take();
-            }
-            while (isDigit(peek())) {
-                take();
-            }
-        }
-    }
-    if (tooLong) {
+    if (tooLong || length >= Token::kCapacity) {
         return ReadResult::TooLong;
     }
-    text[length] = '\0';
     value = toFloat(text, length);
     return ReadResult::Ok;
 }

@@ -58,34 +58,59 @@ class ModelStream {
     ReadResult readNumber(float& value);
 
   private:
-    // The buffered bytes answer directly; only a read past them refills.
-    int peek(std::size_t ahead = 0) {
-        return pos_ + ahead < len_ ? buffer_[pos_ + ahead] : peekFilling(ahead);
-    }
-    int get() { return pos_ < len_ ? buffer_[pos_++] : getFilling(); }
-    int peekFilling(std::size_t ahead);
-    int getFilling();
-    // The six white-space characters: space and \t \n \v \f \r, codes 9 to 13.
-    static bool isSpace(unsigned char c) {
-        return c == ' ' || static_cast<unsigned char>(c - 9) < 5;
-    }
-    void skipWhiteSpace() {
-        while (pos_ < len_ && isSpace(buffer_[pos_])) {
-            ++pos_;
-        }
-        if (pos_ == len_) {
-            skipWhiteSpaceFilling();
-        }
-    }
-    void skipWhiteSpaceFilling();
-    bool fill(std::size_t wanted);
-    ReadResult takeBufferedRun(Token& token, std::size_t length);
-    bool measureBufferedNumber(std::size_t& length, std::size_t& digits) const;
-    ReadResult readNumberAcrossRefills(float& value);
+    static constexpr int kEnd = -1;
 
+    // A read runs on a cursor of its own, which stays in registers, and
+    // writes the stream's position once it is done.
+    struct Cursor {
+        const unsigned char* p;   // the next character
+        const unsigned char* end; // past the buffered ones
+    };
+    Cursor cursor() const { return {buffer_ + pos_, buffer_ + len_}; }
+    void moveTo(Cursor c) { pos_ = static_cast<std::size_t>(c.p - buffer_); }
+    // Keeps at least `wanted` characters from c.p in the buffer when the file
+    // has them, and gives where c.p has gone.
+    Cursor refilled(Cursor c, std::size_t wanted);
+    // The character `ahead` past c.p, or kEnd; only the next character's read
+    // reaches the end, a look further on does not.
+    int peek(Cursor& c, std::size_t ahead) { return look(c, ahead, ahead == 0); }
+    // As peek, `next` telling whether the character looked at is the next one.
+    int look(Cursor& c, std::size_t ahead, bool next) {
+        if (static_cast<std::size_t>(c.end - c.p) <= ahead) {
+            c = refilled(c, ahead + 1);
+            if (static_cast<std::size_t>(c.end - c.p) <= ahead) {
+                ended_ = ended_ || next;
+                return kEnd;
+            }
+        }
+        return c.p[ahead];
+    }
+    int get() {
+        Cursor c = cursor();
+        const int ch = peek(c, 0);
+        c.p += ch != kEnd ? 1 : 0;
+        moveTo(c);
+        return ch;
+    }
+    // Consumes characters as long as `take` accepts them, refilling as it goes.
+    template <class Take>
+    void consumeWhile(Cursor& c, Take take);
+    void skipWhiteSpace(Cursor& c);
+    // The run at c.p of characters for which `inRun` holds, counted up to a
+    // token's capacity, all of it in the buffer.
+    template <class InRun>
+    std::size_t bufferedRun(Cursor& c, InRun inRun);
+    ReadResult takeRun(Token& token, Cursor c, std::size_t length);
+
+    // A refill keeps what is still unread (never more than a number's text and
+    // the two characters after it) just before the kBufferBytes it reads, so
+    // that every read from the file is kBufferBytes long and the file is read
+    // in whole blocks. The room after them lets a token be copied in moves of
+    // its whole capacity.
+    static constexpr std::size_t kKept = 128;
     std::FILE* file_;
-    unsigned char buffer_[kBufferBytes] = {};
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
+    unsigned char buffer_[kKept + kBufferBytes + Token::kCapacity] = {};
+    std::size_t pos_ = kKept;
+    std::size_t len_ = kKept;
     bool ended_ = false;
 };

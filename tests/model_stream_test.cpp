@@ -72,16 +72,25 @@ const Read kTextToColon = [](ModelStream& s) {
     return resultName(r) + (r == ReadResult::Ok ? " [" + std::string(token.text) + "]" : "");
 };
 const Read kSkipPastA = [](ModelStream& s) { return resultName(s.skipPast('A')); };
+const Read kSeekFace = [](ModelStream& s) {
+    Token token;
+    const ReadResult r = s.seekToken(token, "Face", 4);
+    return resultName(r) + (r == ReadResult::Ok ? " " + std::string(token.text) : "");
+};
 
 struct Case {
     const char* what;
     const Read* read;
-    std::string text;     // followed in the file by " end"
-    std::string expected; // what the read gives, " | ", the next token
+    std::string text;        // followed in the file by " end"
+    std::string expected;    // what the read gives, " | ", the next token
+    bool reachesEnd = false; // only a read that runs out of file reaches its end
 };
 
 const std::string k79 = std::string(79, 'k');
 const std::string kOne79 = "1." + std::string(77, '0');
+// Longer than the stream's buffer.
+const std::string kRun = std::string(ModelStream::kBufferBytes + 5000, ' ');
+const std::string kZeros = std::string(ModelStream::kBufferBytes + 5000, '0');
 
 const Case kCases[] = {
     {"number", &kNumber, "1.5", "Ok 1.5 | end"},
@@ -102,6 +111,14 @@ const Case kCases[] = {
     {"number", &kNumber, "1e-50", "Ok 0 | end"},
     {"number", &kNumber, kOne79, "Ok 1 | end"},
     {"number", &kNumber, kOne79 + "0", "TooLong | end"},
+    {"number", &kNumber, "7E+3", "Ok 7000 | end"},
+    {"number", &kNumber, "1.5.5", "Ok 1.5 | .5"},
+    {"number", &kNumber, "-", "Malformed | end"},
+    {"number", &kNumber, "e5", "Malformed | e5"},
+    {"number", &kNumber, kOne79 + "e1", "TooLong | end"},
+    {"number", &kNumber, "1" + kZeros + ".5e-3x", "TooLong | x"},
+    {"number", &kNumber, "2e" + kZeros + "1x", "TooLong | x"},
+    {"number", &kNumber, kRun + "2.5", "Ok 2.5 | end"},
     {"integer", &kInteger, "42", "Ok 42 | end"},
     {"integer", &kInteger, "-17", "Ok -17 | end"},
     {"integer", &kInteger, "+5", "Ok 5 | end"},
@@ -112,26 +129,57 @@ const Case kCases[] = {
     {"integer", &kInteger, "99999999999999999999", "OutOfRange | end"},
     {"integer", &kInteger, "-x", "Malformed | x"},
     {"integer", &kInteger, "x", "Malformed | x"},
+    {"integer", &kInteger, kZeros + "7:", "Ok 7 | :"},
+    {"integer", &kInteger, "1" + kZeros, "OutOfRange | end"},
+    {"integer", &kInteger, kRun + "-3", "Ok -3 | end"},
     {"token", &kToken, "Vertex", "Ok Vertex | end"},
     {"token", &kToken, "A:0\tB:1", "Ok A:0 | B:1"},
     {"token", &kToken, k79, "Ok " + k79 + " | end"},
     {"token", &kToken, k79 + "kz", "TooLong | kz"},
+    {"token", &kToken, kRun + "x", "Ok x | end"},
+    {"seek", &kSeekFace, "Fac x\tFaces", "Ok Faces | end"},
+    {"seek", &kSeekFace, "x " + k79 + "kz Face", "TooLong | kz"},
+    {"seek", &kSeekFace, kRun + "Face", "Ok Face | end"},
     {"text to colon", &kTextToColon, "  X: 1", "Ok [  X] | :"},
     {"text to colon", &kTextToColon, ":", "Ok [] | :"},
     {"text to colon", &kTextToColon, k79 + ":", "Ok [" + k79 + "] | :"},
     {"text to colon", &kTextToColon, k79 + "kz:", "TooLong | kz:"},
     {"skip past", &kSkipPastA, "  xA:0", "Ok | :0"},
-    {"skip past", &kSkipPastA, "xyz", "End | <End>"},
+    {"skip past", &kSkipPastA, "xyz", "End | <End>", true},
+    {"skip past", &kSkipPastA, kZeros + "A:0", "Ok | :0"},
 };
 
-// A file of `lead` filler characters, a '#', the text and " end". Seeking to
+// Texts that end the file.
+const Case kAtTheEnd[] = {
+    {"number", &kNumber, "-2.5", "Ok -2.5 | <End>", true},
+    {"number", &kNumber, "5.", "Ok 5 | <End>", true},
+    // Looking past an exponent's letter for its digits does not reach the end.
+    {"number", &kNumber, "7e", "Ok 7 | e"},
+    {"number", &kNumber, "7e-", "Ok 7 | e-"},
+    {"number", &kNumber, "-", "Malformed | <End>", true},
+    {"integer", &kInteger, "42", "Ok 42 | <End>", true},
+    {"integer", &kInteger, "+", "Malformed | <End>", true},
+    {"token", &kToken, "x", "Ok x | <End>", true},
+    {"token", &kToken, k79, "Ok " + k79 + " | <End>", true},
+    {"token", &kToken, k79 + "k", "TooLong | k"},
+    {"token", &kToken, "  ", "End | <End>", true},
+    {"text to colon", &kTextToColon, "a b", "Ok [a b] | <End>", true},
+    {"text to colon", &kTextToColon, k79, "Ok [" + k79 + "] | <End>", true},
+    {"text to colon", &kTextToColon, k79 + "k", "TooLong | k"},
+    // A matching token that ends the file still ends the seek at the end.
+    {"seek", &kSeekFace, "x Face", "End | <End>", true},
+    {"seek", &kSeekFace, "x Face\n", "Ok Face | <End>"},
+    {"skip past", &kSkipPastA, "xyzA", "Ok | <End>"},
+};
+
+// A file of `lead` filler characters, a '#' and the text. Seeking to
 // lead + 1 - offset and skipping past the '#' starts the read `offset`
 // characters into the stream's first buffer.
 class FileWithLead {
   public:
     FileWithLead(std::size_t lead, const std::string& text) : path_(uniqueModelPath()) {
         file_ = std::fopen(path_.string().c_str(), "w+b");
-        const std::string content = std::string(lead, 'p') + "#" + text + " end";
+        const std::string content = std::string(lead, 'p') + "#" + text;
         if (file_ != nullptr) {
             std::fwrite(content.data(), 1, content.size(), file_);
         }
@@ -166,25 +214,33 @@ std::vector<std::size_t> startOffsets() {
     }
     return offsets;
 }
-} // namespace
 
-TEST(ModelStream, ReadsTheSameWhereverTheBufferEnds) {
+template <std::size_t N>
+void readAtEveryOffset(const Case (&cases)[N], const std::string& tail) {
     const std::vector<std::size_t> offsets = startOffsets();
     const std::size_t lead = offsets.back();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.what) + " \"" + c.text + "\"");
-        FileWithLead file(lead, c.text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " \"" + c.text.substr(0, 100) + "\"");
+        FileWithLead file(lead, c.text + tail);
         ASSERT_TRUE(file.ok());
         for (std::size_t offset : offsets) {
             SCOPED_TRACE(testing::Message() << "starting " << offset << " into the buffer");
             ModelStream stream(file.at(static_cast<long>(lead + 1 - offset)));
             ASSERT_EQ(stream.skipPast('#'), ReadResult::Ok);
             const std::string got = (*c.read)(stream);
-            // Only a read that runs out of file reaches its end.
-            EXPECT_EQ(stream.atEnd(), c.expected.find("<End>") != std::string::npos);
+            EXPECT_EQ(stream.atEnd(), c.reachesEnd);
             EXPECT_EQ(got + " | " + nextToken(stream), c.expected);
         }
     }
+}
+} // namespace
+
+TEST(ModelStream, ReadsTheSameWhereverTheBufferEnds) {
+    readAtEveryOffset(kCases, " end");
+}
+
+TEST(ModelStream, ReadsEndingTheFileReachTheEndWhereverTheBufferEnds) {
+    readAtEveryOffset(kAtTheEnd, "");
 }
 
 // A number ending on the file's last character still converts, and the read
