@@ -100,3 +100,25 @@ export function hostFrame(rawFile, { model, width, height, frames, color, backgr
   ], { stdio: ['ignore', 'ignore', 'inherit'] });
   return rawFile;
 }
+
+// A benchmark's command line: the model's path, then --name NUMBER for any
+// of the defaults given.
+export function parseModelArguments(args, defaults) {
+  const options = { model: null, ...defaults };
+  for (let i = 0; i < args.length; ++i) {
+    const flag = args[i];
+    if (!flag.startsWith('--')) {
+      options.model = flag;
+      continue;
+    }
+    const key = flag.slice(2);
+    if (!(key in options) || key === 'model' || args[i + 1] === undefined) {
+      throw new Error(`unknown option ${flag}`);
+    }
+    options[key] = Number(args[++i]);
+  }
+  if (options.model === null) {
+    throw new Error('no model given');
+  }
+  return options;
+}

@@ -10,27 +10,8 @@
 //        [--frames 600] [--warmup 120] [--runs 3]
 import { basename, dirname } from 'node:path';
 
-import { launchBrowser, servePage } from './browser.mjs';
+import { launchBrowser, parseModelArguments, servePage } from './browser.mjs';
 
-function parseArguments(args) {
-  const options = { model: null, width: 1920, height: 1080, frames: 600, warmup: 120, runs: 3 };
-  for (let i = 0; i < args.length; ++i) {
-    const flag = args[i];
-    if (!flag.startsWith('--')) {
-      options.model = flag;
-      continue;
-    }
-    const key = flag.slice(2);
-    if (!(key in options) || key === 'model' || args[i + 1] === undefined) {
-      throw new Error(`unknown option ${flag}`);
-    }
-    options[key] = Number(args[++i]);
-  }
-  if (options.model === null) {
-    throw new Error('no model given');
-  }
-  return options;
-}
 
 function quantile(values, share) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -66,7 +47,9 @@ async function run(browser, url, { model, width, height, frames, warmup }) {
   };
 }
 
-const options = parseArguments(process.argv.slice(2));
+const options = parseModelArguments(process.argv.slice(2), {
+  width: 1920, height: 1080, frames: 600, warmup: 120, runs: 3,
+});
 const { server, url } = await servePage([dirname(options.model)]);
 const browser = await launchBrowser();
 try {

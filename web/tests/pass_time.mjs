@@ -14,29 +14,10 @@
 import { execFileSync } from 'node:child_process';
 import { basename, dirname, join } from 'node:path';
 
-import { launchBrowser, projectRoot, servePage, waitForPasses } from './browser.mjs';
+import { launchBrowser, parseModelArguments, projectRoot, servePage, waitForPasses } from './browser.mjs';
 
 const passTimer = join(projectRoot, 'build', 'linux-release', 'module', 'kwo-pass-time');
 
-function parseArguments(args) {
-  const options = { model: null, width: 1920, height: 1080, passes: 360, rounds: 5, limit: 2 };
-  for (let i = 0; i < args.length; ++i) {
-    const flag = args[i];
-    if (!flag.startsWith('--')) {
-      options.model = flag;
-      continue;
-    }
-    const key = flag.slice(2);
-    if (!(key in options) || key === 'model' || args[i + 1] === undefined) {
-      throw new Error(`unknown option ${flag}`);
-    }
-    options[key] = Number(args[++i]);
-  }
-  if (options.model === null) {
-    throw new Error('no model given');
-  }
-  return options;
-}
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -73,7 +54,9 @@ async function pageRun(browser, url, { model, width, height, passes }) {
   return { pass: median(times), interval: gaps.length > 0 ? median(gaps) : 1000 / 60 };
 }
 
-const options = parseArguments(process.argv.slice(2));
+const options = parseModelArguments(process.argv.slice(2), {
+  width: 1920, height: 1080, passes: 360, rounds: 5, limit: 2,
+});
 const { server, url } = await servePage([dirname(options.model)]);
 const browser = await launchBrowser();
 const paced = [];
