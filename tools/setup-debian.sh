@@ -12,6 +12,10 @@
 #           needs), Chromium and a font for the browser tests, and npm for
 #           their playwright-core; a machine with its own Node.js keeps it
 #           and its npm (Debian's npm would replace that Node.js)
+# The Windows and WebAssembly builds compile the import's libraries from
+# Debian's source packages (cmake/cross_libs.cmake), so the test and web
+# groups also need dpkg-dev, the header-only libraries and apt's deb-src
+# entries, which are added where missing.
 #
 #   bash tools/setup-debian.sh render test
 set -euo pipefail
@@ -21,7 +25,9 @@ bench=(python3 libbenchmark-dev libtinyobjloader-dev libegl-dev libgl-dev libope
   libgl1-mesa-dri)
 test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 wine wine32:i386 binutils)
-web=(cmake make emscripten node-acorn chromium fonts-dejavu-core)
+cross=(dpkg-dev libstb-dev libutfcpp-dev "${render[@]}")
+test+=("${cross[@]}")
+web=(cmake make emscripten node-acorn chromium fonts-dejavu-core "${cross[@]}")
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
 packages=()
@@ -37,14 +43,43 @@ done
 [ ${#packages[@]} -gt 0 ] || { echo "usage: setup-debian.sh GROUP..." >&2; exit 2; }
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# apt-get source needs a deb-src entry beside each of Debian's deb entries:
+# the same mirror and suites (a deb822 file gets deb-src in its Types line,
+# a one-line list a file of deb-src lines beside it).
+add_debian_sources() {
+  local entries
+  entries=$(apt-get indextargets --format '$(SOURCESENTRY)' 'Created-By: Packages' 'Origin: Debian' |
+    sed 's/:[0-9]*$//' | sort -u)
+  for file in $entries; do
+    case $file in
+      *.sources) $sudo sed -i 's/^Types: deb$/Types: deb deb-src/' "$file" ;;
+      *) sed -n 's/^deb /deb-src /p' "$file" |
+        $sudo tee "/etc/apt/sources.list.d/$(basename "$file" .list)-src.list" >/dev/null ;;
+    esac
+    echo "setup-debian.sh: added deb-src entries for apt-get source, as the deb entries of $file"
+  done
+}
+updated=false
+case " $* " in
+  *" test "* | *" web "*)
+    if [ -z "$(apt-get indextargets 'Created-By: Sources')" ]; then
+      # Which entries are Debian's shows once apt has read their Release files.
+      [ -n "$(apt-get indextargets 'Origin: Debian')" ] || $sudo apt-get update
+      add_debian_sources
+      $sudo apt-get update
+      updated=true
+    fi
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+    dpkg --print-foreign-architectures | grep -qx i386 || { $sudo dpkg --add-architecture i386; updated=false; }
   fi
-  $sudo apt-get update
+  $updated || $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
