@@ -13,24 +13,29 @@
 #   CMAKE_BUILD_PARALLEL_LEVEL  compile jobs for the first build (all cores unless set)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Optimised as Debian builds them, -O2 without NDEBUG, so the same checks run.
 case ${1:-} in
   mingw-i686)
-    toolchain=$root/cmake/mingw-i686.cmake compiler=i686-w64-mingw32-g++-posix
+    toolchain=$root/cmake/mingw-i686.cmake compiler=i686-w64-mingw32-g++-posix group=test
     # The project's arithmetic: SSE2 without the x87's excess precision.
     flags="-O2 -msse2 -mfpmath=sse -ffp-contract=off" ;;
   emscripten)
-    toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake compiler=em++
+    toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake compiler=em++ group=web
     flags="-O2 -ffp-contract=off -fexceptions" ;;
   *) echo "usage: bash tools/cross-libs.sh mingw-i686|emscripten" >&2; exit 2 ;;
 esac
 target=$1
-# Optimised as Debian builds them, -O2 without NDEBUG: the same checks run.
-needs="run: bash tools/setup-debian.sh test"
+# The Linux build's libraries tell the versions; the header packages stand in
+# for what Debian's assimp source lacks.
 libraries=(libassimp5 libmeshoptimizer2d zlib1g libminizip1 libgif7)
 headers=(libstb-dev libutfcpp-dev)
-sources=$(dpkg-query -W -f '${source:Package}=${source:Version}\n' "${libraries[@]}" | sort -u) ||
-  { echo "cross-libs.sh: the Linux libraries tell the versions; $needs" >&2; exit 1; }
-for tool in "$compiler" dpkg-source; do command -v "$tool" >/dev/null || { echo "cross-libs.sh: $compiler or dpkg-source is missing; $needs" >&2; exit 1; }; done
+needs="run: bash tools/setup-debian.sh $group"
+if ! command -v "$compiler" >/dev/null ||
+  ! dpkg-query -W "${libraries[@]}" "${headers[@]}" dpkg-dev >/dev/null 2>&1; then
+  echo "cross-libs.sh: needs $compiler, dpkg-dev and ${libraries[*]} ${headers[*]}; $needs" >&2
+  exit 1
+fi
+sources=$(dpkg-query -W -f '${source:Package}=${source:Version}\n' "${libraries[@]}" | sort -u)
 key=$({ echo "$target $flags"; "$compiler" --version | head -n 1; echo "$sources"
   dpkg-query -W "${headers[@]}"; cat "$0" "$root/cmake/cross_libs/CMakeLists.txt"; } | sha256sum | cut -c 1-16)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/3d-orx/cross-libs
