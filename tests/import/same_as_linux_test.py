@@ -152,10 +152,15 @@ class SameGifTest(SameCase):
             self.assertTrue(a == b, f"frame {n} differs in {sum(p != q for p, q in zip(a, b))} "
                             "pixels")
 
-    def test_render_writes_the_same_frames(self):
+    def test_render_of_every_format_writes_the_same_frames(self):
         cases = [(os.path.join(MODELS, "obj", "teapot.obj"), []),
                  (os.path.join(MODELS, "gltf", "TestScene", "TestScene.gltf"),
                   ["--accumulate", "--color", "0x40C0FF", "--delay", "7"]),
+                 (os.path.join(MODELS, "gltf", "Duck.glb"), []),
+                 (os.path.join(MODELS, "dae", "duck.dae"), []),
+                 (os.path.join(MODELS, "3ds", "jeep1.3ds"), []),
+                 (os.path.join(MODELS, "off", "Wuson.off"), []),
+                 (os.path.join(MODELS, "stl", "Spider_binary.stl"), []),
                  (os.path.join(FIXTURES, "sides.ply"), ["--background", "0x202020"])]
         for model, extra in cases:
             with self.subTest(os.path.basename(model)):
