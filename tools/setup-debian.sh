@@ -44,21 +44,22 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-# apt-get source needs a deb-src entry beside each of Debian's deb entries:
-# the same mirror and suites (a deb822 file gets deb-src in its Types line,
-# a one-line list a file of deb-src lines beside it).
+# apt-get source needs deb-src entries: one beside each of Debian's deb
+# entries, for the same mirror and suites and in the same file, so that apt
+# reads them in the same order (a deb822 file gets deb-src in its Types line).
 add_debian_sources() {
-  local entries
-  entries=$(apt-get indextargets --format '$(SOURCESENTRY)' 'Created-By: Packages' 'Origin: Debian' |
-    sed 's/:[0-9]*$//' | sort -u)
-  for file in $entries; do
+  local debian=("Created-By: Packages" "Origin: Debian") uris files
+  uris=$(apt-get indextargets --format '$(REPO_URI)' "${debian[@]}" | sed 's|/*$||' | sort -u)
+  files=$(apt-get indextargets --format '$(SOURCESENTRY)' "${debian[@]}" | sed 's/:[0-9]*$//' | sort -u)
+  for file in $files; do
     case $file in
       *.sources) $sudo sed -i 's/^Types: deb$/Types: deb deb-src/' "$file" ;;
-      *) sed -n 's/^deb /deb-src /p' "$file" |
-        $sudo tee "/etc/apt/sources.list.d/$(basename "$file" .list)-src.list" >/dev/null ;;
+      *) for uri in $uris; do
+        $sudo sed -i "\\|^deb \\(\\[[^]]*\\] \\)\\?$uri/\\? |{p;s/^deb /deb-src /}" "$file"
+      done ;;
     esac
-    echo "setup-debian.sh: added deb-src entries for apt-get source, as the deb entries of $file"
   done
+  echo "setup-debian.sh: added deb-src entries beside Debian's deb entries for apt-get source:" $files
 }
 updated=false
 case " $* " in
