@@ -65,8 +65,8 @@ updated=false
 case " $* " in
   *" test "* | *" web "*)
     if [ -z "$(apt-get indextargets 'Created-By: Sources')" ]; then
-      # Which entries are Debian's shows once apt has read their Release files.
-      [ -n "$(apt-get indextargets 'Origin: Debian')" ] || $sudo apt-get update
+      # Which entries are Debian's shows once apt has read every Release file.
+      $sudo apt-get update
       add_debian_sources
       $sudo apt-get update
       updated=true
