@@ -7,11 +7,14 @@
 # kwo-host's model import: assimp reads the formats, meshoptimizer simplifies.
 set(orx_import FALSE)
 orx_part_wanted(IMPORT wanted)
-if(wanted AND ORX_BUILD_TOOLS)
-  if(CMAKE_CROSSCOMPILING)
-    # Only libraries built for the target count, not the build machine's.
-    set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-  endif()
+if(wanted AND ORX_BUILD_TOOLS AND CMAKE_CROSSCOMPILING)
+  # Built for the target from Debian's sources, with giflib beside them.
+  include(cmake/cross_libs.cmake)
+  set(need "")
+  orx_part_need(need assimp_FOUND
+    "assimp, meshoptimizer, zlib, minizip and giflib for the target (tools/cross-libs.sh failed)")
+  orx_part_decide_needs(IMPORT "kwo-host's model import" "${need}" orx_import)
+elseif(wanted AND ORX_BUILD_TOOLS)
   find_package(assimp CONFIG QUIET)
   find_package(meshoptimizer CONFIG QUIET)
   if(NOT meshoptimizer_FOUND)

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,13 +26,12 @@ char* putText(char* out, std::string_view text) {
     return out + text.size();
 }
 
-char* putNumber(char* out, std::uint64_t value) {
-    return std::to_chars(out, out + 20, value).ptr;
-}
-
-// Quicker than the 64-bit digits, and what a corner is.
-char* putNumber(char* out, std::uint32_t value) {
-    return std::to_chars(out, out + 10, value).ptr;
+// In the number's own width: 32-bit digits are quicker than 64-bit ones, and
+// a corner is 32 bits. One template, since std::size_t is one of the two
+// types on some targets and neither on others.
+template <class Unsigned>
+char* putNumber(char* out, Unsigned value) {
+    return std::to_chars(out, out + std::numeric_limits<Unsigned>::digits10 + 1, value).ptr;
 }
 
 // Shortest round trip: the reader's from_chars gives back this very float.

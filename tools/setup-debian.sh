@@ -12,6 +12,10 @@
 #           needs), Chromium and a font for the browser tests, and npm for
 #           their playwright-core; a machine with its own Node.js keeps it
 #           and its npm (Debian's npm would replace that Node.js)
+# The Windows and WebAssembly builds compile the import's libraries from
+# Debian's source packages (cmake/cross_libs.cmake), so the test and web
+# groups also need dpkg-dev, the header-only libraries and apt's deb-src
+# entries, which are added where missing.
 #
 #   bash tools/setup-debian.sh render test
 set -euo pipefail
@@ -21,7 +25,9 @@ bench=(python3 libbenchmark-dev libtinyobjloader-dev libegl-dev libgl-dev libope
   libgl1-mesa-dri)
 test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 wine wine32:i386 binutils)
-web=(cmake make emscripten node-acorn chromium fonts-dejavu-core)
+cross=(dpkg-dev libstb-dev libutfcpp-dev "${render[@]}")
+test+=("${cross[@]}")
+web=(cmake make emscripten node-acorn chromium fonts-dejavu-core "${cross[@]}")
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
 packages=()
@@ -37,14 +43,44 @@ done
 [ ${#packages[@]} -gt 0 ] || { echo "usage: setup-debian.sh GROUP..." >&2; exit 2; }
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# apt-get source needs deb-src entries: one beside each of Debian's deb
+# entries, for the same mirror and suites and in the same file, so that apt
+# reads them in the same order (a deb822 file gets deb-src in its Types line).
+add_debian_sources() {
+  local debian=("Created-By: Packages" "Origin: Debian") uris files
+  uris=$(apt-get indextargets --format '$(REPO_URI)' "${debian[@]}" | sed 's|/*$||' | sort -u)
+  files=$(apt-get indextargets --format '$(SOURCESENTRY)' "${debian[@]}" | sed 's/:[0-9]*$//' | sort -u)
+  for file in $files; do
+    case $file in
+      *.sources) $sudo sed -i 's/^Types: deb$/Types: deb deb-src/' "$file" ;;
+      *) for uri in $uris; do
+        $sudo sed -i "\\|^deb \\(\\[[^]]*\\] \\)\\?$uri/\\? |{p;s/^deb /deb-src /}" "$file"
+      done ;;
+    esac
+  done
+  echo "setup-debian.sh: added deb-src entries beside Debian's deb entries for apt-get source:" $files
+}
+updated=false
+case " $* " in
+  *" test "* | *" web "*)
+    if [ -z "$(apt-get indextargets 'Created-By: Sources')" ]; then
+      # Which entries are Debian's shows once apt has read every Release file.
+      $sudo apt-get update
+      add_debian_sources
+      $sudo apt-get update
+      updated=true
+    fi
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+    dpkg --print-foreign-architectures | grep -qx i386 || { $sudo dpkg --add-architecture i386; updated=false; }
   fi
-  $sudo apt-get update
+  $updated || $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -367,8 +367,11 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
         std::fputs("half", file.get());
         EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
     } // dropped without commit
-    std::ifstream kept(target);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    {
+        // Closed again before the commit below: Windows replaces no open file.
+        std::ifstream kept(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     {
         kwo_import::ReplacingFile file(target);
