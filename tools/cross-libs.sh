@@ -20,7 +20,7 @@ case ${1:-} in
     # The project's arithmetic: SSE2 without the x87's excess precision.
     flags="-O2 -msse2 -mfpmath=sse -ffp-contract=off" ;;
   emscripten)
-    toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake compiler=em++ group=web
+    toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake compiler=em++ group="test web"
     flags="-O2 -ffp-contract=off -fexceptions" ;;
   *) echo "usage: bash tools/cross-libs.sh mingw-i686|emscripten" >&2; exit 2 ;;
 esac
