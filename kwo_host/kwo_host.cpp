@@ -177,8 +177,8 @@ void requireReadableModel(const fs::path& model) {
     case kwo_host::ModelState::notAFile:
         throw Failure("the model " + model.string() + " is not a file");
     case kwo_host::ModelState::malformed:
-        throw Failure("the model " + model.string() +
-                      " is malformed; the reader says: " + check.failure);
+        throw Failure("the model " + model.string() + " is malformed; the reader says: " +
+                      check.failure + " (at " + check.stop + ")");
     }
 }
 
@@ -505,7 +505,8 @@ int check(const std::string& model) {
     case kwo_host::ModelState::malformed:
         break;
     }
-    throw Failure(model + " is malformed: the reader stops with \"" + result.failure + "\"");
+    throw Failure(model + " is malformed: the reader stops at " + result.stop + " with \"" +
+                  result.failure + "\"");
 }
 
 struct SettingsOptions {

@@ -505,13 +505,19 @@ class CheckTest(KwoHostCase):
 
     def test_malformed_models_give_the_reader_message_and_status_1(self):
         text = model_text("cube.asc")
+        # The cube's name is on line 3, vertex 3 on line 9, face 0 on line 15.
         cases = [
-            ("no vertex count", text.replace("Vertices:", "V:"), '"Vertices" not found'),
-            ("face index out of range", text.replace("C:1 ", "C:99 "), "Face index out of range"),
-            ("cut in the vertex list", text[:text.index("Vertex 3:") + 12], "Exitting..."),
-            ("token too long", text.replace("Cube", "C" * 120), "Token longer than 79"),
+            ("no vertex count", text.replace("Vertices:", "V:"), '"Vertices" not found',
+             "the end of the file"),
+            ("face index out of range", text.replace("C:1 ", "C:99 "), "Face index out of range",
+             "line 15"),
+            ("cut in the vertex list", text[:text.index("Vertex 3:") + 12], "Exitting...",
+             "the end of the file"),
+            ("token too long", text.replace("Cube", "C" * 120), "Token longer than 79", "line 3"),
+            ("a word for a number", text.replace("Y: -80     Z: 80", "Y: abc Z: 80"),
+             "Number not found", "line 9"),
         ]
-        for what, body, message in cases:
+        for what, body, message, place in cases:
             with self.subTest(what):
                 model = self.write("bad.asc", body)
                 done = self.run_host("check", model)
@@ -520,7 +526,7 @@ class CheckTest(KwoHostCase):
                 self.assertIn(message, last)
                 self.assertTrue(last.endswith("Exitting..."), last)
                 self.assertNotIn("meshes", done.stdout)
-                self.assertIn("malformed", done.stderr)
+                self.assertIn(f"malformed: the reader stops at {place} with", done.stderr)
 
     def test_missing_file(self):
         done = self.run_host("check", self.path("nothere.asc"))

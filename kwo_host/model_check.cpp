@@ -4,7 +4,9 @@
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 namespace kwo_host {
@@ -28,6 +30,21 @@ class OpenFile {
     std::FILE* file_;
 };
 
+// Where a read that took `consumed` characters stopped: the line of the next
+// character, or the end when there is none.
+std::string stopPlace(std::FILE* file, std::uint64_t consumed) {
+    std::rewind(file);
+    std::uint64_t line = 1;
+    for (std::uint64_t i = 0; i < consumed; ++i) {
+        const int ch = std::fgetc(file);
+        if (ch == EOF) {
+            return "the end of the file";
+        }
+        line += ch == '\n' ? 1 : 0;
+    }
+    return std::fgetc(file) == EOF ? "the end of the file" : "line " + std::to_string(line);
+}
+
 } // namespace
 
 ModelCheck checkModel(const std::filesystem::path& file) {
@@ -48,9 +65,11 @@ ModelCheck checkModel(const std::filesystem::path& file) {
     }
     Scene scene;
     ShadeMode mode = scene.requestedMode;
-    const char* failure = readScene(scene, open.get(), mode);
+    std::uint64_t consumed = 0;
+    const char* failure = readScene(scene, open.get(), mode, consumed);
     if (failure != nullptr) {
         check.state = ModelState::malformed;
+        check.stop = stopPlace(open.get(), consumed);
         check.failure = failure;
         while (!check.failure.empty() &&
                (check.failure.back() == '\n' || check.failure.back() == '\r')) {

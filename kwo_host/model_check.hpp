@@ -21,6 +21,7 @@ enum class ModelState { read, cannotOpen, notAFile, malformed };
 struct ModelCheck {
     ModelState state = ModelState::cannotOpen;
     std::string failure; // the reader's message for a malformed file, without its line end
+    std::string stop;    // where it stopped: "line 12" or "the end of the file"
     ModelCounts counts;  // the scene after the read, with the light and camera it adds
 };
 

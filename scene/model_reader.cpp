@@ -321,8 +321,15 @@ const char* scanBlocks(Scene& scene, ModelStream& stream, ShadeMode& mode) {
 } // namespace
 
 const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode) {
+    std::uint64_t consumed = 0;
+    return readScene(scene, file, mode, consumed);
+}
+
+const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode, std::uint64_t& consumed) {
     ModelStream stream(file);
-    if (const char* failure = scanBlocks(scene, stream, mode)) {
+    const char* failure = scanBlocks(scene, stream, mode);
+    consumed = stream.consumed();
+    if (failure) {
         std::fputs(failure, stdout);
         return failure;
     }

@@ -5,6 +5,7 @@
 
 #include "scene/shade_mode.hpp"
 
+#include <cstdint>
 #include <cstdio>
 
 struct Mesh;
@@ -17,6 +18,9 @@ class ModelStream;
 // Returns null on success; on a malformed file the message, already printed on
 // standard output, and the records read so far stay in the scene.
 const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode);
+// As readScene; `consumed` is set to how many characters of the file the read
+// took, which on a failure is where it stopped.
+const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode, std::uint64_t& consumed);
 
 // The parts of a read, on an open stream; each returns null or its failure message.
 const char* readMesh(Mesh& mesh, ModelStream& stream, ShadeMode& mode);

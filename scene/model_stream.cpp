@@ -202,6 +202,7 @@ ModelStream::Cursor ModelStream::refilled(Cursor c, std::size_t wanted) {
             break;
         }
         len_ += got;
+        fileRead_ += got;
     }
     return cursor();
 }

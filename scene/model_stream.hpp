@@ -39,6 +39,8 @@ class ModelStream {
     ModelStream& operator=(const ModelStream&) = delete;
 
     bool atEnd() const { return ended_; }
+    // How many characters of the file the reads have consumed.
+    std::uint64_t consumed() const { return fileRead_ - (len_ - pos_); }
 
     // Skips white space, then reads the longest run of other characters.
     ReadResult readToken(Token& token);
@@ -112,5 +114,6 @@ class ModelStream {
     unsigned char buffer_[kKept + kBufferBytes + Token::kCapacity] = {};
     std::size_t pos_ = kKept;
     std::size_t len_ = kKept;
+    std::uint64_t fileRead_ = 0; // characters read from the file so far
     bool ended_ = false;
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,11 +224,15 @@ void readAtEveryOffset(const Case (&cases)[N], const std::string& tail) {
         SCOPED_TRACE(std::string(c.what) + " \"" + c.text.substr(0, 100) + "\"");
         FileWithLead file(lead, c.text + tail);
         ASSERT_TRUE(file.ok());
+        std::optional<std::uint64_t> readLength; // what the read consumes, the same everywhere
         for (std::size_t offset : offsets) {
             SCOPED_TRACE(testing::Message() << "starting " << offset << " into the buffer");
             ModelStream stream(file.at(static_cast<long>(lead + 1 - offset)));
             ASSERT_EQ(stream.skipPast('#'), ReadResult::Ok);
+            EXPECT_EQ(stream.consumed(), offset);
             const std::string got = (*c.read)(stream);
+            EXPECT_EQ(stream.consumed() - offset, readLength.value_or(stream.consumed() - offset));
+            readLength = stream.consumed() - offset;
             EXPECT_EQ(stream.atEnd(), c.reachesEnd);
             EXPECT_EQ(got + " | " + nextToken(stream), c.expected);
         }
