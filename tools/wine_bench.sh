@@ -16,7 +16,7 @@ mode=()
 bash tools/setup-debian.sh test >/dev/null
 cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release -j 4 --target kwo-frame-time >/dev/null
-cmake --preset windows-release >/dev/null
+cmake --preset windows-release >/dev/null 2>&1
 cmake --build --preset windows-release -j 4 --target kwo-frame-time >/dev/null
 models=build/linux-release/bench/models
 python3 tools/make_bench_models.py "$models" medium large

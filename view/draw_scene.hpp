@@ -61,7 +61,9 @@ void forEachDrawnEdge(const Mesh& mesh, Visit visit) {
     const auto drawnBefore = [state](std::int32_t earlier) {
         return earlier >= 0 && (state[earlier] & face_state::wire) != 0;
     };
-    for (std::int32_t f = 0; f < mesh.faceCount; ++f) {
+    // The visits' stores into the frame could otherwise be taken to change the count.
+    const std::int32_t faceCount = mesh.faceCount;
+    for (std::int32_t f = 0; f < faceCount; ++f) {
         if ((state[f] & face_state::wire) == 0) {
             continue;
         }
