@@ -16,6 +16,7 @@
 #include "alloc_count.hpp"
 #include "bench_models.hpp"
 #include "gl_peer.hpp"
+#include "stage_times.hpp"
 
 #include "client/frame_clear.hpp"
 
@@ -146,44 +147,6 @@ void frameLlvmpipe(benchmark::State& state, gl_peer::Threads threads, std::strin
         gl_peer::drawFrame(*m, r, p, ++degrees);
     }
     state.counters["faces"] = static_cast<double>(m->indices.size() / 3);
-}
-
-// The frame pass run stage by stage, as renderScene runs them (the target is
-// already sized): turn, project, test, order, draw.
-struct StageTimes {
-    Clock::duration turn{}, project{}, test{}, order{}, draw{};
-    Clock::duration total() const { return turn + project + test + order + draw; }
-};
-
-StageTimes passByStages(Scene& scene, RenderTarget& target, std::uint32_t* frame) {
-    StageTimes t;
-    target.framebuffer = frame;
-    const std::uint32_t pixel = pixelValue(scene.color.load());
-    const Vec3 eye = scene.activeCamera->position->world;
-    const auto t0 = Clock::now();
-    turnScene(scene);
-    const auto t1 = Clock::now();
-    projectScene(scene, target);
-    const auto t2 = Clock::now();
-    for (Mesh* mesh : scene.meshes) {
-        testFaces(*mesh, eye);
-    }
-    const auto t3 = Clock::now();
-    orderMeshes(scene);
-    for (Mesh* mesh : scene.meshes) {
-        orderFaces(*mesh, scene.orderScratch);
-    }
-    const auto t4 = Clock::now();
-    for (std::int32_t m : scene.orderScratch.meshOrder) {
-        drawFaces(*scene.meshes[m], scene, target, pixel);
-    }
-    const auto t5 = Clock::now();
-    t.turn = t1 - t0;
-    t.project = t2 - t1;
-    t.test = t3 - t2;
-    t.order = t4 - t3;
-    t.draw = t5 - t4;
-    return t;
 }
 
 // One whole frame pass per iteration, stage by stage; the iteration time is

@@ -14,13 +14,15 @@ namespace {
 constexpr std::int32_t kShortRun = 1024;
 
 struct Reciprocal {
-    std::uint64_t multiplier;
+    std::uint32_t multiplier;
     int shift;
 };
 
 // For a divisor r with 2^(l-1) < r <= 2^l: shift 31 + l and multiplier
 // ceil(2^shift / r), so that multiplier * r lies in [2^shift, 2^shift + 2^l),
-// which makes (n * multiplier) >> shift the quotient for all n < 2^31.
+// which makes (n * multiplier) >> shift the quotient for all n < 2^31. The
+// multiplier lies in [2^31, 2^32), so the product is one 32 x 32-bit multiply
+// in a 32-bit build too.
 constexpr std::array<Reciprocal, kShortRun + 1> reciprocals() {
     std::array<Reciprocal, kShortRun + 1> table{};
     for (std::int32_t r = 1; r <= kShortRun; ++r) {
@@ -30,8 +32,12 @@ constexpr std::array<Reciprocal, kShortRun + 1> reciprocals() {
         }
         const int shift = 31 + l;
         const std::uint64_t power = std::uint64_t{1} << shift;
-        table[static_cast<std::size_t>(r)] = {
-            (power + static_cast<std::uint64_t>(r) - 1) / static_cast<std::uint64_t>(r), shift};
+        const std::uint64_t multiplier =
+            (power + static_cast<std::uint64_t>(r) - 1) / static_cast<std::uint64_t>(r);
+        if (multiplier > 0xFFFFFFFFu) {
+            throw "a reciprocal does not fit 32 bits"; // fails the constant evaluation
+        }
+        table[static_cast<std::size_t>(r)] = {static_cast<std::uint32_t>(multiplier), shift};
     }
     return table;
 }
@@ -44,8 +50,10 @@ inline std::int32_t divideTruncating(std::int32_t rise, std::int32_t run) {
         return rise / run;
     }
     const Reciprocal& r = kReciprocals[static_cast<std::size_t>(run)];
-    const auto magnitude = static_cast<std::uint64_t>(rise < 0 ? -std::int64_t{rise} : rise);
-    const auto quotient = static_cast<std::int32_t>((magnitude * r.multiplier) >> r.shift);
+    const std::uint32_t magnitude =
+        rise < 0 ? 0u - static_cast<std::uint32_t>(rise) : static_cast<std::uint32_t>(rise);
+    const auto quotient =
+        static_cast<std::int32_t>((std::uint64_t{magnitude} * r.multiplier) >> r.shift);
     return rise < 0 ? -quotient : quotient;
 }
 
@@ -89,7 +97,7 @@ constexpr std::int32_t kNarrowLimit = 32767;
 template <bool kRowMajor>
 void walk(const LinePen& pen, std::int32_t majorStart, std::int32_t majorEnd,
           std::int32_t minorStart, std::int32_t minorEnd) {
-    if (pen.maxX <= kNarrowLimit && pen.maxY <= kNarrowLimit) {
+    if (pen.width <= kNarrowLimit + 1u && pen.height <= kNarrowLimit + 1u) {
         walkMajorAxis<kRowMajor, std::int32_t>(pen, majorStart, majorEnd, minorStart, minorEnd);
     } else {
         walkMajorAxis<kRowMajor, std::int64_t>(pen, majorStart, majorEnd, minorStart, minorEnd);

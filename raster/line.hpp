@@ -17,12 +17,15 @@ constexpr std::uint32_t pixelValue(std::int32_t color) {
 struct LinePen {
     unsigned char* frame;
     const std::int32_t* rows; // byte offset of each row
-    std::int32_t maxX;
-    std::int32_t maxY;
+    // Columns 0..width-1 and rows 0..height-1 are on the screen; both 0 when
+    // the target has no usable pixel. One unsigned comparison then tests a
+    // coordinate against both ends of its range.
+    std::uint32_t width;
+    std::uint32_t height;
     std::uint32_t pixel;
 
     bool onScreen(std::int32_t x, std::int32_t y) const {
-        return x >= 0 && x <= maxX && y >= 0 && y <= maxY;
+        return static_cast<std::uint32_t>(x) < width && static_cast<std::uint32_t>(y) < height;
     }
 
     // Through the row table; on the screen neither an offset nor a column is
@@ -36,8 +39,10 @@ struct LinePen {
 };
 
 inline LinePen penFor(RenderTarget& target, std::uint32_t pixel) {
+    const bool usable = target.maxX >= 0 && target.maxY >= 0;
     return {reinterpret_cast<unsigned char*>(target.framebuffer), target.rowOffset.data(),
-            target.maxX, target.maxY, pixel};
+            usable ? static_cast<std::uint32_t>(target.maxX) + 1 : 0,
+            usable ? static_cast<std::uint32_t>(target.maxY) + 1 : 0, pixel};
 }
 
 // drawLine's walk, for two ends on the screen.
@@ -47,6 +52,11 @@ void walkLine(const LinePen& pen, std::int32_t x0, std::int32_t y0, std::int32_t
 namespace line_detail {
 inline std::int32_t distance(std::int32_t a, std::int32_t b) {
     return a < b ? b - a : a - b;
+}
+// |a - b| <= 1, for two coordinates on the screen: b - a + 1 in 0..2, taken
+// modulo 2^32 so that it is one comparison.
+inline bool withinOne(std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a) + 1u <= 2u;
 }
 } // namespace line_detail
 
@@ -61,11 +71,11 @@ inline std::int32_t distance(std::int32_t a, std::int32_t b) {
 // that one step, so those are written as they are.
 inline void drawLine(const LinePen& pen, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                      std::int32_t y1) {
-    using line_detail::distance;
+    using line_detail::withinOne;
     if (!pen.onScreen(x0, y0) || !pen.onScreen(x1, y1)) {
         return;
     }
-    if (distance(x0, x1) <= 1 && distance(y0, y1) <= 1) {
+    if (withinOne(x0, x1) && withinOne(y0, y1)) {
         pen.put(x0, y0);
         pen.put(x1, y1);
         return;

@@ -144,6 +144,22 @@ TEST(LineDrawing, DropsTheWholeLineWhenAnEndPointIsOffScreen) {
     }
 }
 
+// A size that cannot be drawn into leaves no usable pixel, whatever its other
+// side: no line may write, not even one of a single point at the origin.
+TEST(LineDrawing, TargetWithoutUsablePixelsDrawsNothing) {
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {
+        {0, 12}, {16, 0}, {0, 0}, {kMax, 1}, {1, kMax}, {-5, 12}, {16, -5}, {kMin, kMin}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        Canvas canvas(16, 12);
+        setViewport(canvas.target, width, height);
+        canvas.line({0, 0}, {0, 0});
+        canvas.line({0, 0}, {1, 1});
+        canvas.line({0, 0}, {5, 9});
+        EXPECT_TRUE(canvas.written().empty());
+    }
+}
+
 TEST(LineDrawing, PixelValueIsTheColourWithoutItsTopByte) {
     const struct {
         std::uint32_t color;

@@ -96,13 +96,21 @@ void orderMeshes(Scene& scene) {
                    scene.meshCount, range, scratch.meshOrder.data(), scratch.counting);
 }
 
-// Each visible face also gets its depth step here, while its corners' depths
-// are at hand: the faces that are not drawn need no place in the order. The
-// loop reads the columns through plain pointers: its byte stores could
-// otherwise alias the columns' own, which would then be loaded again for
+namespace {
+// The state a visible face of this mode gets.
+std::uint8_t visibleState(ShadeMode mode) {
+    return static_cast<std::uint8_t>(face_state::visible |
+                                     (mode == shade::wireFrame ? face_state::wire : 0));
+}
+
+// testFaces' loop, once for faces that share the first face's mode (the
+// mode column is then not read, and one pointer fewer is held in the loop)
+// and once for faces of their own modes. The loop reads the columns through
+// plain pointers and the eye from a copy: its byte stores could otherwise
+// alias the columns' own or the eye, which would then be loaded again for
 // every face.
-void testFaces(Mesh& mesh, const Vec3& eye) {
-    fitFrameColumns(mesh);
+template <bool kSharedMode>
+void testEachFace(Mesh& mesh, const Vec3 eye) {
     Mesh::FrameFaces& frame = mesh.frame;
     const Face* const corners = mesh.faces.corners.data();
     const float* const nx = mesh.faces.normalX.data();
@@ -113,8 +121,8 @@ void testFaces(Mesh& mesh, const Vec3& eye) {
     const float* const zs = mesh.vertices.z.data();
     const float* const depths = mesh.vertices.viewZ.data();
     const ShadeMode* const modes = mesh.faces.mode.data();
-    const bool shared = mesh.facesShareMode && mesh.faceCount > 0;
-    const ShadeMode sharedMode = shared ? modes[0] : 0;
+    const ShadeMode sharedMode = kSharedMode ? modes[0] : 0;
+    const std::uint8_t sharedState = visibleState(sharedMode);
     std::uint8_t* const state = frame.state.data();
     std::int32_t* const visible = frame.visible.data();
     std::int32_t* const steps = frame.depthStep.data();
@@ -134,20 +142,37 @@ void testFaces(Mesh& mesh, const Vec3& eye) {
             state[f] = 0;
             continue;
         }
-        const ShadeMode mode = shared ? sharedMode : modes[f];
-        state[f] = static_cast<std::uint8_t>(face_state::visible |
-                                             (mode == shade::wireFrame ? face_state::wire : 0));
+        if constexpr (kSharedMode) {
+            state[f] = sharedState;
+        } else {
+            state[f] = visibleState(modes[f]);
+            anyFilled = anyFilled || isFilled(modes[f]);
+        }
         const std::int32_t step = depthStep((double{depthC} + depthB + depthA) * kOneThird);
         visible[count] = f;
         steps[count] = step;
         ++count;
         range.add(step);
-        anyFilled = anyFilled || isFilled(mode);
+    }
+    if constexpr (kSharedMode) {
+        anyFilled = count > 0 && isFilled(sharedMode);
     }
     frame.visibleCount = count;
     frame.lowestStep = range.lowest;
     frame.highestStep = range.highest;
     frame.anyFilled = anyFilled;
+}
+} // namespace
+
+// Each visible face also gets its depth step here, while its corners' depths
+// are at hand: the faces that are not drawn need no place in the order.
+void testFaces(Mesh& mesh, const Vec3& eye) {
+    fitFrameColumns(mesh);
+    if (mesh.facesShareMode && mesh.faceCount > 0) {
+        testEachFace<true>(mesh, eye);
+    } else {
+        testEachFace<false>(mesh, eye);
+    }
 }
 
 void orderFaces(Mesh& mesh, OrderScratch& scratch) {

@@ -48,7 +48,8 @@ void drawWireFace(const Mesh& mesh, std::int32_t face, RenderTarget& target, std
 // The per-vertex mode's hook: the mode exists, a point renderer does not.
 void drawVertices(const Mesh& mesh, std::int32_t value);
 
-// The edges drawFaces draws for the wire faces that testFaces found visible,
+// The edges drawFaces draws for the wire faces that testFaces found visible
+// (after testFaces: it reads the faces' state and the list of visible ones),
 // each as visit(from, to) with two vertex numbers: every edge of such a face
 // except one it shares with an earlier face that draws it too. Both would
 // draw the same pixels, since a line's pixels do not depend on its direction,
@@ -61,7 +62,14 @@ void forEachDrawnEdge(const Mesh& mesh, Visit visit) {
     const auto drawnBefore = [state](std::int32_t earlier) {
         return earlier >= 0 && (state[earlier] & face_state::wire) != 0;
     };
-    for (std::int32_t f = 0; f < mesh.faceCount; ++f) {
+    // Only the visible faces, in face order as testFaces listed them: the
+    // others would each cost a branch that follows no pattern. The count is
+    // read once, since the visits' stores into the frame could otherwise be
+    // taken to change it.
+    const std::int32_t* const visible = mesh.frame.visible.data();
+    const std::int32_t visibleCount = mesh.frame.visibleCount;
+    for (std::int32_t i = 0; i < visibleCount; ++i) {
+        const std::int32_t f = visible[i];
         if ((state[f] & face_state::wire) == 0) {
             continue;
         }
