@@ -2,8 +2,9 @@
 # The Windows zip as a user unpacks it: into a folder whose path has spaces
 # and letters outside ASCII (é, Cyrillic, CJK). Checks what it holds, the
 # readme's line ends, the import tables against the Windows XP SP3 list, and
-# under Wine kwo-host.exe --version and the module loaded from there by a
-# probe host that reads its export and its version resource back; then the
+# under Wine kwo-host.exe --version, the module loaded from there by a probe
+# host that reads its export and its version resource back, and kwo-host.exe's
+# frame against the linux-release kwo-host's; then the
 # one-file page opened from that folder in Chromium (web/tests/, which needs
 # the linux-release kwo-host and web/node_modules).
 #   bash tests/release/unpacked_test.sh dist/3d-orx-VERSION-win32.zip
@@ -61,6 +62,17 @@ ProductName 3d.orx
 FileVersion $version
 ProductVersion $version"
 [ "$probe" = "$wanted" ] || fail "the module loaded from the folder told:"$'\n'"$probe"$'\n'"instead of:"$'\n'"$wanted"
+
+# The shipped kwo-host.exe and module draw what the Linux build draws. From a
+# copy in a plain path: kwo-host.exe's own paths are still 8-bit.
+plain=$work/plain/$name
+mkdir -p "$plain"
+cp -r "$folder/." "$plain/"
+(cd "$plain" && wine ./kwo-host.exe render --model castle.asc --frames 30 --raw windows.raw >/dev/null) ||
+  fail "kwo-host.exe render failed"
+"$root/build/linux-release/module/kwo-host" render --model "$root/models/castle.asc" --frames 30 \
+  --raw "$work/linux.raw" >/dev/null
+cmp -s "$plain/windows.raw" "$work/linux.raw" || fail "kwo-host.exe's frame 30 of the castle is not the Linux one"
 
 ORX_ONE_FILE_PAGE="$folder/3d-orx-page.html" node --test "$root/web/tests/one_file_page.test.mjs" ||
   fail "the one-file page from the unpacked folder (above)"
