@@ -51,11 +51,8 @@ fi
 
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 builds=$root/build/release
-# The source and build folders' paths stay out of the objects.
-flags="-ffile-prefix-map=$root=."
-common=(-DCMAKE_BUILD_TYPE=Release -DORX_WARNINGS_AS_ERRORS=ON -DORX_BUILD_TESTS=OFF
-  -DORX_BUILD_BENCHMARKS=OFF -DORX_BUILD_FUZZERS=OFF -DORX_BUILD_WINDOWS=OFF
-  "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags")
+common=(-DCMAKE_BUILD_TYPE=Release -DORX_WARNINGS_AS_ERRORS=ON -DORX_REPRODUCIBLE=ON
+  -DORX_BUILD_TESTS=OFF -DORX_BUILD_BENCHMARKS=OFF -DORX_BUILD_FUZZERS=OFF -DORX_BUILD_WINDOWS=OFF)
 build() {
   local name=$1 targets=$2
   shift 2
