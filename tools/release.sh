@@ -60,7 +60,8 @@ build() {
   # shellcheck disable=SC2086
   cmake --build "$builds/$name" -j "$jobs" --target $targets
 }
-build linux "orx_module kwo-host" -DORX_BUILD_IMPORT=ON
+# The installed run path, $ORIGIN, instead of the build folder's.
+build linux "orx_module kwo-host" -DORX_BUILD_IMPORT=ON -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
 build windows "orx_module kwo-host" -DORX_BUILD_IMPORT=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake"
 build web orx_one_file_page -DORX_BUILD_TOOLS=OFF -DORX_BUILD_IMPORT=OFF \
