@@ -22,9 +22,13 @@ case $mode in
 esac
 bash tools/setup-debian.sh release
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+# The commit's date; in a copy without git, its newest source file's.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
-    { echo "release.sh: not a git checkout; set SOURCE_DATE_EPOCH to the sources' date" >&2; exit 1; }
+  if ! SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null); then
+    SOURCE_DATE_EPOCH=$(find . \( -path ./build -o -path ./dist -o -path ./web/node_modules \) -prune -o \
+      -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d . -f 1)
+    echo "release.sh: not a git checkout: the archives' date is the newest source file's" >&2
+  fi
 fi
 export SOURCE_DATE_EPOCH
 
