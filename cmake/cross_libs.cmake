@@ -6,7 +6,9 @@
 # kwo-host's find_package(GIF) takes.
 set(assimp_FOUND FALSE)
 set(meshoptimizer_FOUND FALSE)
-if(WIN32)
+if(WIN32 AND ORX_MINGW_THREADS STREQUAL "win32")
+  set(orx_cross_target mingw-i686-win32)
+elseif(WIN32)
   set(orx_cross_target mingw-i686)
 elseif(EMSCRIPTEN)
   set(orx_cross_target emscripten)

@@ -115,7 +115,7 @@ void ModelEffect::setColor(std::uint32_t rgb) {
 
 void ModelEffect::copyModelName(char (&out)[kModelNameSize]) {
     try {
-        std::lock_guard<std::mutex> guard(nameLock);
+        std::lock_guard<EffectLock> guard(nameLock);
         std::memcpy(out, modelName, sizeof modelName);
     } catch (...) {
         out[0] = '\0';

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "host/effect_base.hpp"
+#include "host/effect_lock.hpp"
 #include "host/model_paths.hpp"
 #include "raster/render_target.hpp"
 
@@ -60,9 +61,9 @@ class ModelEffect final : public EffectBase {
     // Two loads on one instance (panel thread, settings thread) take turns.
     // Recursive: a host may restore settings from inside a load on the same
     // thread (the reader's console output is the host's).
-    std::recursive_mutex loadLock;
+    RecursiveEffectLock loadLock;
     // Guards modelName between its writers and the readers outside a load.
-    std::mutex nameLock;
+    EffectLock nameLock;
 };
 
 // A scene as a new instance or a replaced model gets it: empty, in the given

@@ -24,9 +24,9 @@ constexpr char kMissingModelText[] =
 void ModelEffect::chooseModel(const char* name) {
     bool found = true;
     try {
-        std::lock_guard<std::recursive_mutex> load(loadLock);
+        std::lock_guard<RecursiveEffectLock> load(loadLock);
         {
-            std::lock_guard<std::mutex> guard(nameLock);
+            std::lock_guard<EffectLock> guard(nameLock);
             std::strncpy(modelName, name, kModelNameSize - 1);
             modelName[kModelNameSize - 1] = '\0';
         }
@@ -69,7 +69,7 @@ void ModelEffect::warnModelMissing() {
 // load lock, so that a box left open keeps no other load or the panel waiting.
 bool ModelEffect::loadModelFile(const char* name, bool nameUsable) {
     try {
-        std::lock_guard<std::recursive_mutex> guard(loadLock);
+        std::lock_guard<RecursiveEffectLock> guard(loadLock);
         keepFramePassesOut();
         ShadeMode mode = scene->requestedMode;
         if (scene->meshCount > 0 && !replaceScene()) {

@@ -16,7 +16,7 @@ std::int32_t ModelEffect::saveSettings(std::uint8_t* buffer) {
         return 0;
     }
     try {
-        std::lock_guard<std::mutex> guard(nameLock);
+        std::lock_guard<EffectLock> guard(nameLock);
         return writeSettingsBlock(buffer, enabled.load(), color.load(), modelName);
     } catch (...) {
         return 0;
@@ -28,7 +28,7 @@ std::int32_t ModelEffect::saveSettings(std::uint8_t* buffer) {
 void ModelEffect::loadSettings(const std::uint8_t* data, std::int32_t length) {
     bool found = true;
     try {
-        std::lock_guard<std::recursive_mutex> load(loadLock);
+        std::lock_guard<RecursiveEffectLock> load(loadLock);
         const SettingsFields fields = readSettingsBlock(data, length, kNameCapacity);
         if (fields.enabled) {
             enabled.store(*fields.enabled);
@@ -38,7 +38,7 @@ void ModelEffect::loadSettings(const std::uint8_t* data, std::int32_t length) {
         }
         scene->color = static_cast<std::int32_t>(color.load());
         {
-            std::lock_guard<std::mutex> guard(nameLock);
+            std::lock_guard<EffectLock> guard(nameLock);
             if (!fields.name.empty()) {
                 std::memcpy(modelName, fields.name.data(), fields.name.size());
             }

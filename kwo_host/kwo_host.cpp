@@ -604,6 +604,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Plays the visualization host's part for the 3d.orx effect module"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "kwo-host " ORX_VERSION);
     // Options start with - on every system: on Windows too, /models/x.obj is a path.
     app.allow_windows_style_options(false);
 

@@ -9,20 +9,22 @@
 # a temporary folder that is renamed when whole. cmake/cross_libs.cmake runs
 # it when a cross build configures; tools/setup-debian.sh test (or web)
 # installs what it needs.
-#   bash tools/cross-libs.sh mingw-i686|emscripten
+#   bash tools/cross-libs.sh mingw-i686|mingw-i686-win32|emscripten
 #   CMAKE_BUILD_PARALLEL_LEVEL  compile jobs for the first build (all cores unless set)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Optimised as Debian builds them, -O2 without NDEBUG, so the same checks run.
 case ${1:-} in
-  mingw-i686)
-    toolchain=$root/cmake/mingw-i686.cmake compiler=i686-w64-mingw32-g++-posix group=test
+  mingw-i686 | mingw-i686-win32)
+    threads=posix
+    [ "$1" = mingw-i686 ] || threads=win32
+    toolchain=$root/cmake/$1.cmake compiler=i686-w64-mingw32-g++-$threads group=test
     # The project's arithmetic: SSE2 without the x87's excess precision.
     flags="-O2 -msse2 -mfpmath=sse -ffp-contract=off" ;;
   emscripten)
     toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake compiler=em++ group="test web"
     flags="-O2 -ffp-contract=off -fexceptions" ;;
-  *) echo "usage: bash tools/cross-libs.sh mingw-i686|emscripten" >&2; exit 2 ;;
+  *) echo "usage: bash tools/cross-libs.sh mingw-i686|mingw-i686-win32|emscripten" >&2; exit 2 ;;
 esac
 target=$1
 # The Linux build's libraries tell the versions; the header packages stand in
@@ -50,6 +52,9 @@ work=$(mktemp -d "$cache/.building-$target-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/src" "$work/prefix"
 log=$work/log
+# No path of this temporary folder inside the libraries: builds on other
+# machines make the same bytes.
+flags="$flags -ffile-prefix-map=$work=/cross-libs"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 echo "cross-libs.sh: building the import's libraries for $target from Debian's sources, once, into $prefix" >&2
 fail() {

@@ -8,6 +8,9 @@
 #           its sanitizer runtimes for the fuzz targets, MinGW-w64 for the
 #           Windows build and 32-bit Wine to run its tests
 #   bench   what tools/bench.sh needs beyond the render group
+#   release what tools/release.sh needs: the render group, MinGW-w64 with
+#           the win32 thread model, the cross group's sources and headers,
+#           emscripten and Node.js, zip and git (the commit's date)
 #   web     the page: Debian's emscripten (with Node.js and the acorn it
 #           needs), Chromium and a font for the browser tests, and npm for
 #           their playwright-core; a machine with its own Node.js keeps it
@@ -28,6 +31,8 @@ test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-f
 cross=(dpkg-dev libstb-dev libutfcpp-dev "${render[@]}")
 test+=("${cross[@]}")
 web=(cmake make emscripten node-acorn chromium fonts-dejavu-core)
+release=("${cross[@]}" g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 emscripten node-acorn zip git)
+command -v node >/dev/null || release+=(nodejs)
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
 packages=()
@@ -37,6 +42,7 @@ for group in "$@"; do
     bench) packages+=("${render[@]}" "${bench[@]}") ;;
     test) packages+=("${test[@]}") ;;
     web) packages+=("${web[@]}") ;;
+    release) packages+=("${release[@]}") ;;
     *) echo "setup-debian.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
@@ -63,7 +69,7 @@ add_debian_sources() {
 }
 updated=false
 case " $* " in
-  *" test "*)
+  *" test "* | *" release "*)
     if [ -z "$(apt-get indextargets 'Created-By: Sources')" ]; then
       # Which entries are Debian's shows once apt has read every Release file.
       $sudo apt-get update

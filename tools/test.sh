@@ -60,12 +60,17 @@ npm ci --prefix web --no-audit --no-fund
 # names them.
 page_results=$PWD/build/web/page-tests.tap
 node --test --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=tap --test-reporter-destination="$page_results" web/tests/page.test.mjs
+  --test-reporter=tap --test-reporter-destination="$page_results" web/tests/page.test.mjs \
+  web/tests/one_file_page.test.mjs
 if grep -E '# (SKIP|TODO)' "$page_results" >&2 || ! grep -qx '# skipped 0' "$page_results" ||
   ! grep -qx '# todo 0' "$page_results"; then
   echo "tools/test.sh: page tests skipped or left to do (above; the report is $page_results)" >&2
   exit 1
 fi
+# The release as a Windows user unpacks it (the reproducibility check, two
+# more builds, is bash tools/release.sh --check-reproducible, by hand).
+bash tools/release.sh
+bash tests/release/unpacked_test.sh dist/3d-orx-*-win32.zip
 # The source-format check lists the files itself: a copy of the project
 # without git is checked the same way.
 find scene view raster host client import kwo_host tests bench web \( -name '*.cpp' -o -name '*.hpp' \) -print0 2>/dev/null |

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Windows zip as a user unpacks it: into a folder whose path has spaces
+# and letters outside ASCII (é, Cyrillic, CJK). Checks what it holds, the
+# readme's line ends, the import tables against the Windows XP SP3 list, and
+# under Wine kwo-host.exe --version, the module loaded from there by a probe
+# host that reads its export and its version resource back, and kwo-host.exe's
+# frame against the linux-release kwo-host's; then the
+# one-file page opened from that folder in Chromium (web/tests/, which needs
+# the linux-release kwo-host and web/node_modules).
+#   bash tests/release/unpacked_test.sh dist/3d-orx-VERSION-win32.zip
+set -euo pipefail
+zip=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+name=$(basename "$zip" .zip)
+version=${name#3d-orx-}
+version=${version%-win32}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+folder="$work/Effects folder é Ж 中/$name"
+mkdir -p "$(dirname "$folder")"
+unzip -q "$zip" -d "$(dirname "$folder")"
+status=0
+fail() {
+  echo "unpacked_test.sh: $*" >&2
+  status=1
+}
+
+expected="3d-orx-page.html
+3d.orx
+README-Windows.txt
+castle.asc
+cube.asc
+kwo-host.exe
+steps.asc"
+[ -f "$root/LICENSE" ] && expected=$(printf '%s\nLICENSE.txt' "$expected" | LC_ALL=C sort)
+held=$(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+[ "$held" = "$expected" ] || fail "the zip's folder holds:"$'\n'"$held"$'\n'"instead of:"$'\n'"$expected"
+[ "$(cd "$work" && find . -mindepth 2 -maxdepth 2)" = "./Effects folder é Ж 中/$name" ] ||
+  fail "the zip holds more than its one folder"
+# Notepad before Windows 10 shows a file with bare LF line ends as one line.
+if grep -qv $'\r$' "$folder/README-Windows.txt"; then
+  fail "README-Windows.txt has lines without CRLF"
+fi
+
+bash "$here/check_imports.sh" "$here/xp_sp3_imports.txt" "$folder/3d.orx" "$folder/kwo-host.exe" ||
+  fail "an import outside Windows XP SP3 (above)"
+
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
+sh "$root/tests/windows/wine_prefix.sh" "$WINEPREFIX" >/dev/null 2>&1
+said=$(wine "$folder/kwo-host.exe" --version | tr -d '\r')
+[ "$said" = "kwo-host $version" ] || fail "kwo-host.exe --version said '$said'"
+
+i686-w64-mingw32-g++-win32 -std=c++20 -O1 -municode -static "$here/module_probe.cpp" -lversion \
+  -o "$work/module_probe.exe"
+probe=$(wine "$work/module_probe.exe" "$folder/3d.orx" | tr -d '\r') || fail "the probe host failed"
+wanted="identifier Zorbix 3DORX v1
+description Render ORX / 3D
+FileVersion numbers $version.0
+FileDescription 3D wire-frame effect module
+ProductName 3d.orx
+FileVersion $version
+ProductVersion $version"
+[ "$probe" = "$wanted" ] || fail "the module loaded from the folder told:"$'\n'"$probe"$'\n'"instead of:"$'\n'"$wanted"
+
+# The shipped kwo-host.exe and module draw what the Linux build draws. From a
+# copy in a plain path: kwo-host.exe's own paths are still 8-bit.
+plain=$work/plain/$name
+mkdir -p "$plain"
+cp -r "$folder/." "$plain/"
+(cd "$plain" && wine ./kwo-host.exe render --model castle.asc --frames 30 --raw windows.raw >/dev/null) ||
+  fail "kwo-host.exe render failed"
+"$root/build/linux-release/module/kwo-host" render --model "$root/models/castle.asc" --frames 30 \
+  --raw "$work/linux.raw" >/dev/null
+cmp -s "$plain/windows.raw" "$work/linux.raw" || fail "kwo-host.exe's frame 30 of the castle is not the Linux one"
+
+ORX_ONE_FILE_PAGE="$folder/3d-orx-page.html" node --test "$root/web/tests/one_file_page.test.mjs" ||
+  fail "the one-file page from the unpacked folder (above)"
+
+[ $status -eq 0 ] && echo "unpacked_test.sh: $name unpacked into a folder with é Ж 中 in its path: all checks passed"
+exit $status

@@ -1,0 +1,78 @@
+// The release's one-file page opened from the disk as a double click opens
+// it: a file:// address, no server. It must load nothing beside itself and
+// draw what kwo-host draws.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { canvasWords, hostFrame, kwoHost, launchBrowser, pageFolder, projectRoot, waitForPasses } from './browser.mjs';
+
+// ORX_ONE_FILE_PAGE names another copy (the one in a release archive).
+const pageFile = process.env.ORX_ONE_FILE_PAGE ?? join(pageFolder, 'one-file', '3d-orx.html');
+
+let browser;
+let scratch;
+before(async () => {
+  browser = await launchBrowser();
+  scratch = mkdtempSync(join(tmpdir(), 'orx-one-file-'));
+});
+after(async () => {
+  await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+const readWords = (file) => {
+  const bytes = readFileSync(file);
+  return new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+};
+
+// Opens the page with `query`; every address it asked for is kept.
+async function openPage(query) {
+  const page = await browser.newPage();
+  const asked = [];
+  page.on('request', (request) => asked.push(request.url()));
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
+  await page.goto(pathToFileURL(pageFile).href + '?' + new URLSearchParams(query));
+  return { page, asked, problems };
+}
+
+describe('the one-file page from the disk', () => {
+  const views = [
+    { model: 'castle.asc', width: 640, height: 480, frames: 20, color: '00ff00', background: '000000' },
+    { model: 'steps.asc', width: 320, height: 200, frames: 45, color: 'ff8000', background: '101020' },
+  ];
+  for (const view of views) {
+    test(`${view.model} after ${view.frames} passes at ${view.width}x${view.height} is kwo-host's frame`, async () => {
+      const { page, asked, problems } = await openPage({ ...view, paused: 1 });
+      await waitForPasses(page, view.frames);
+      const expected = readWords(
+        hostFrame(join(scratch, 'host.raw'), { ...view, model: join(projectRoot, 'models', view.model) }));
+      const shown = await canvasWords(page);
+      assert.equal(shown.width * shown.height, expected.length);
+      const at = shown.words.findIndex((word, i) => word !== expected[i]);
+      assert.equal(at, -1, at < 0 ? '' : `first difference at ${at}: page ${shown.words[at]?.toString(16)}, ` +
+        `kwo-host ${expected[at]?.toString(16)}`);
+      assert.ok(shown.words.some((word) => word === parseInt(view.color, 16)), 'the model is drawn');
+      // Only the page itself comes from the disk; the worker is a Blob.
+      const outside = asked.filter((url) => !url.startsWith('blob:') && !url.startsWith('data:'));
+      assert.deepEqual(outside.map((url) => url.split('?')[0]), [pathToFileURL(pageFile).href]);
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
+  test('shows the version kwo-host reports', async () => {
+    const reported = execFileSync(kwoHost, ['--version'], { encoding: 'utf8' }).trim();
+    const version = reported.replace(/^kwo-host /, '');
+    assert.match(version, /^\d+\.\d+\.\d+$/);
+    const { page } = await openPage({ frames: 1, paused: 1 });
+    assert.equal(await page.textContent('#version'), `3d.orx version ${version}`);
+    await page.close();
+  });
+});
