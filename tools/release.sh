@@ -88,6 +88,16 @@ common_files() {
   fi
 }
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
+# kwo-host.exe and the page carry the import's libraries, built from Debian's
+# sources: their copyright and licence texts, as Debian ships them.
+third_party() {
+  local package
+  for package in libassimp-dev libmeshoptimizer-dev zlib1g-dev libgif-dev libstb-dev libutfcpp-dev; do
+    printf '==== %s (Debian package %s) ====\n\n' "${package%-dev}" "$package"
+    cat "/usr/share/doc/$package/copyright"
+    printf '\n'
+  done
+}
 
 cp "$builds/windows/module/3d.orx" "$builds/windows/module/kwo-host.exe" "$stage/$windows/"
 i686-w64-mingw32-strip "$stage/$windows/3d.orx" "$stage/$windows/kwo-host.exe"
@@ -96,6 +106,9 @@ bash tests/release/check_imports.sh tests/release/xp_sp3_imports.txt "$stage/$wi
   "$stage/$windows/kwo-host.exe"
 cp "$builds/web/one-file/3d-orx.html" "$stage/$windows/3d-orx-page.html"
 crlf docs/release/README-Windows.txt "$stage/$windows/README-Windows.txt"
+third_party >"$stage/$windows/THIRD-PARTY.txt.lf"
+crlf "$stage/$windows/THIRD-PARTY.txt.lf" "$stage/$windows/THIRD-PARTY.txt"
+rm "$stage/$windows/THIRD-PARTY.txt.lf"
 common_files "$stage/$windows" "the zip"
 
 cp "$builds/linux/module/3d.orx" "$builds/linux/module/libkwo_win32.so" "$builds/linux/module/kwo-host" \

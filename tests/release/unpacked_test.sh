@@ -29,6 +29,7 @@ fail() {
 expected="3d-orx-page.html
 3d.orx
 README-Windows.txt
+THIRD-PARTY.txt
 castle.asc
 cube.asc
 kwo-host.exe
