@@ -1,6 +1,7 @@
 #include "model_import.hpp"
 
 #include "asc_writer.hpp"
+#include "client/path_text.hpp"
 #include "count_text.hpp"
 #include "frame_fit.hpp"
 #include "mesh_orientation.hpp"
@@ -121,12 +122,12 @@ ImportReport importModel(const std::filesystem::path& input, const std::filesyst
         ImportedModel model;
         {
             const SourceScene source(input, progress);
-            model = prepareModel(source.scene(), source.extension(), input.stem().string(), options,
-                                 report, progress);
+            model = prepareModel(source.scene(), source.extension(), kwo_host::utf8Of(input.stem()),
+                                 options, report, progress);
         } // assimp's scene goes before the file is written
         writeModelFile(model, output, progress);
     } catch (const ImportFailure& failure) {
-        throw ImportFailure("cannot import " + input.string() + ": " + failure.what());
+        throw ImportFailure("cannot import " + kwo_host::utf8Of(input) + ": " + failure.what());
     }
     return report;
 }

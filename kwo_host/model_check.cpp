@@ -1,5 +1,7 @@
 #include "model_check.hpp"
 
+#include "client/path_text.hpp"
+
 #include "scene/mesh.hpp"
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
@@ -13,8 +15,7 @@ namespace {
 
 class OpenFile {
   public:
-    explicit OpenFile(const std::filesystem::path& path)
-        : file_(std::fopen(path.string().c_str(), "r")) {}
+    explicit OpenFile(const std::filesystem::path& path) : file_(openFile(path, "r")) {}
     ~OpenFile() {
         if (file_ != nullptr) {
             std::fclose(file_);
