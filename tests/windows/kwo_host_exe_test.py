@@ -112,6 +112,18 @@ class UnicodePathsTest(EdgeCase):
                 shown = self.host_ok("settings", at("block.bin"), "--model-dir", folder)
                 self.assertEqual(shown.splitlines(),
                                  ["enabled: 1", "color: 0x00FF00", f"model: {model}"])
+                checked = self.host_ok("check", at(model)).splitlines()[-1]
+                self.assertEqual(checked, f"{at(model)}: meshes 1, vertices 20, faces 28, "
+                                 "lights 1, cameras 1")
+                # The import reads and writes there too, as on Linux.
+                args = ["import", at(model), "-o", at("fitted é.asc")]
+                self.host_ok(*args)
+                with open(at("fitted é.asc"), "rb") as f:
+                    fitted = f.read()
+                os.remove(at("fitted é.asc"))
+                self.assertEqual(run(LINUX, args, self.top)[0], 0)
+                with open(at("fitted é.asc"), "rb") as f:
+                    self.assertEqual(fitted, f.read(), "the same model file as on Linux")
 
     def test_a_temp_folder_outside_ascii_stages_the_module(self):
         want = self.reference()
