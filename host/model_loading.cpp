@@ -19,12 +19,6 @@ using ModelFile = std::unique_ptr<std::FILE, CloseFile>;
 constexpr int kModelPathSize = 512;
 constexpr char kMissingModelText[] =
     "This effect is using a 3D model you don't have. No object will be loaded";
-std::string withoutLineEnd(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return text;
-}
 } // namespace
 
 void ModelEffect::chooseModel(const char* name) {
@@ -96,7 +90,7 @@ std::string ModelEffect::loadModelFile(const char* name, bool nameUsable) {
             // The reader has printed why, for a console; the box says it to a
             // windowed host. The half-read model goes, as if there were none.
             replaceScene();
-            return withoutLineEnd(failure);
+            return failureText(failure);
         }
         scene->activeCamera = scene->cameraCount > 0 ? scene->cameras[0] : nullptr;
         target.lastWidth = -1;

@@ -17,13 +17,6 @@ struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string withoutLineEnd(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return text;
-}
-
 // The reader holds a file's (X, Y, Z) as the scene's (x, z, y).
 ImportedMesh importedMesh(const Mesh& mesh) {
     ImportedMesh out;
@@ -53,7 +46,7 @@ ImportedModel readAscModel(const std::filesystem::path& file) {
     Scene scene;
     ShadeMode mode = scene.requestedMode;
     if (const char* failure = readScene(scene, open.get(), mode)) {
-        throw ImportFailure("the effect's reader stops with \"" + withoutLineEnd(failure) + "\"");
+        throw ImportFailure("the effect's reader stops with \"" + failureText(failure) + "\"");
     }
     ImportedModel model;
     for (std::int32_t m = 0; m < scene.meshCount; ++m) {

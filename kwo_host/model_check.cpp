@@ -52,11 +52,7 @@ ModelCheck checkModel(const std::filesystem::path& file) {
     const char* failure = readScene(scene, open.get(), mode);
     if (failure != nullptr) {
         check.state = ModelState::malformed;
-        check.failure = failure;
-        while (!check.failure.empty() &&
-               (check.failure.back() == '\n' || check.failure.back() == '\r')) {
-            check.failure.pop_back();
-        }
+        check.failure = failureText(failure);
         return check;
     }
     check.state = ModelState::read;

@@ -6,6 +6,7 @@
 #include "scene/shade_mode.hpp"
 
 #include <cstdio>
+#include <string>
 
 struct Mesh;
 struct Scene;
@@ -17,6 +18,10 @@ class ModelStream;
 // Returns null on success; on a malformed file the message, already printed on
 // standard output, and the records read so far stay in the scene.
 const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode);
+
+// A failure message without the line end the reader prints it with, as a
+// message box or another program's message shows it.
+std::string failureText(const char* failure);
 
 // The parts of a read, on an open stream; each returns null or its failure message.
 const char* readMesh(Mesh& mesh, ModelStream& stream, ShadeMode& mode);
