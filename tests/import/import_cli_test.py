@@ -306,7 +306,7 @@ class ImportAscTest(ImportCase):
     def test_faces_simplifies_an_asc_too(self):
         out = self.path("fewer.asc")
         self.host_ok("import", os.path.join(host.MODELS, "castle.asc"), "--faces", "50", "-o", out)
-        meshes, _, faces = check_counts(self.host_ok("check", out))
+        _, _, faces = check_counts(self.host_ok("check", out))
         self.assertLessEqual(faces, 50)
         self.assertGreater(faces, 0)
 
