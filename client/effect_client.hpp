@@ -6,6 +6,7 @@
 #include "host/win32.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kwo {
@@ -72,8 +73,12 @@ class Effect {
 class Module {
   public:
     // Loads the file and calls the export; ok() tells whether both worked.
-    explicit Module(const std::string& path) {
+    explicit Module(const std::filesystem::path& path) {
+#if defined(_WIN32)
+        handle_ = LoadLibraryW(path.c_str());
+#else
         handle_ = LoadLibraryA(path.c_str());
+#endif
         if (handle_ == nullptr) {
             return;
         }
@@ -91,12 +96,24 @@ class Module {
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    bool ok() const { return create_ != nullptr && identifier_ != nullptr; }
-    HMODULE handle() const { return handle_; }
-    RetrieveFunction entry() const { return entry_; }
-    int entryResult() const { return entryResult_; }
-    const char* identifier() const { return identifier_; }
-    CreateEffect create() const { return create_; }
+    bool ok() const {
+        return create_ != nullptr && identifier_ != nullptr;
+    }
+    HMODULE handle() const {
+        return handle_;
+    }
+    RetrieveFunction entry() const {
+        return entry_;
+    }
+    int entryResult() const {
+        return entryResult_;
+    }
+    const char* identifier() const {
+        return identifier_;
+    }
+    CreateEffect create() const {
+        return create_;
+    }
 
     std::string description() const {
         char buffer[64] = {};
@@ -104,7 +121,9 @@ class Module {
         return buffer;
     }
     // A new instance; its instance() is null when the module could not make one.
-    Effect newEffect() const { return Effect(create_(nullptr)); }
+    Effect newEffect() const {
+        return Effect(create_(nullptr));
+    }
 
   private:
     HMODULE handle_ = nullptr;

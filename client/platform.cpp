@@ -5,12 +5,17 @@
 // windows.h comes first.
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
+
+#include "window_text.hpp"
 #else
 #include "host/linux_win32/win32_test.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+
+#include "path_text.hpp"
 
 namespace kwo_host {
 
@@ -21,10 +26,99 @@ bool isTerminal(std::FILE* stream) {
 }
 
 std::filesystem::path executablePath() {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::filesystem::path(buffer)
-                                           : std::filesystem::path();
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (length == 0) {
+            return {};
+        }
+        if (length < size) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(utf8FromWide(wide[i]));
+    }
+    LocalFree(wide);
+    return out;
+}
+
+Utf8Console::Utf8Console() : saved_(GetConsoleOutputCP()) {
+    if (saved_ != 0) {
+        SetConsoleOutputCP(CP_UTF8);
+    }
+}
+
+Utf8Console::~Utf8Console() {
+    if (saved_ != 0) {
+        SetConsoleOutputCP(saved_);
+    }
+}
+
+std::optional<std::string> codePageText(const std::filesystem::path& name) {
+    const std::wstring wide = name.native();
+    if (wide.empty()) {
+        return std::string();
+    }
+    const int wideLength = static_cast<int>(wide.size());
+    // A UTF-8 code page holds everything, and takes neither flag nor default.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* used = utf8 ? nullptr : &usedDefault;
+    const int length =
+        WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, nullptr, 0, nullptr, used);
+    if (length <= 0 || usedDefault) {
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, text.data(), length, nullptr, used);
+    return usedDefault ? std::nullopt : std::optional<std::string>(text);
+}
+
+std::filesystem::path pathFromCodePage(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int textLength = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), textLength, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), textLength, wide.data(), length);
+    return std::filesystem::path(wide);
+}
+
+std::string codePageDescription() {
+    return "code page " + std::to_string(GetACP());
+}
+
+std::filesystem::path codePagePath(const std::filesystem::path& path) {
+    if (codePageText(path)) {
+        return path;
+    }
+    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) {
+        return {};
+    }
+    std::wstring shortPath(size, L'\0');
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
+    if (length == 0 || length >= size) {
+        return {};
+    }
+    shortPath.resize(length);
+    const std::filesystem::path out(shortPath);
+    return codePageText(out) ? out : std::filesystem::path();
 }
 
 void placeFile(const std::filesystem::path& source, const std::filesystem::path& target) {
@@ -52,10 +146,40 @@ MutedStandardOutput::~MutedStandardOutput() {
     }
 }
 
-void quietMessageBoxes() {}
+namespace {
+
+// The hook sees only this thread's windows: the thread that drives the effect.
+thread_local HHOOK boxHook = nullptr;
+thread_local std::vector<std::string> answeredBoxes;
+
+bool isMessageBox(HWND window) {
+    return isDialog(window) && GetDlgItem(window, kMessageBoxText) != nullptr;
+}
+
+// Each box is read and closed as it comes up, before anyone has to see it.
+LRESULT CALLBACK answerMessageBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        if (isMessageBox(window)) {
+            answeredBoxes.push_back(windowText(window) + ": " + itemText(window, kMessageBoxText));
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+} // namespace
+
+void quietMessageBoxes() {
+    if (boxHook == nullptr) {
+        boxHook = SetWindowsHookExW(WH_CBT, answerMessageBox, nullptr, GetCurrentThreadId());
+    }
+}
 
 std::vector<std::string> takeMessageBoxes() {
-    return {};
+    std::vector<std::string> out;
+    out.swap(answeredBoxes);
+    return out;
 }
 
 #else
@@ -67,6 +191,29 @@ bool isTerminal(std::FILE* stream) {
 std::filesystem::path executablePath() {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+std::optional<std::string> codePageText(const std::filesystem::path& name) {
+    return name.string();
+}
+
+std::filesystem::path pathFromCodePage(const std::string& text) {
+    return std::filesystem::path(text);
+}
+
+std::string codePageDescription() {
+    return "UTF-8";
+}
+
+std::filesystem::path codePagePath(const std::filesystem::path& path) {
+    return path;
 }
 
 void placeFile(const std::filesystem::path& source, const std::filesystem::path& target) {

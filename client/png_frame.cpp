@@ -1,9 +1,24 @@
 #include "png_frame.hpp"
 
+#include "path_text.hpp"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-bool writeFramePng(const std::string& path, const Frame& frame, int scale) {
+#include <memory>
+
+namespace {
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
+
+void writeToFile(void* file, void* data, int size) {
+    std::fwrite(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(file));
+}
+} // namespace
+
+bool writeFramePng(const std::filesystem::path& path, const Frame& frame, int scale) {
     const int width = frame.width * scale;
     const int height = frame.height * scale;
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
@@ -17,14 +32,24 @@ bool writeFramePng(const std::string& path, const Frame& frame, int scale) {
             out[2] = static_cast<unsigned char>(p);
         }
     }
-    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+    const OpenFile file(kwo_host::openFile(path, "wb"));
+    if (!file) {
+        return false;
+    }
+    const bool written = stbi_write_png_to_func(writeToFile, file.get(), width, height, 3,
+                                                rgb.data(), width * 3) != 0;
+    return written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
 }
 
-bool readFramePng(const std::string& path, Frame& frame) {
+bool readFramePng(const std::filesystem::path& path, Frame& frame) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    unsigned char* rgb = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    const OpenFile file(kwo_host::openFile(path, "rb"));
+    if (!file) {
+        return false;
+    }
+    unsigned char* rgb = stbi_load_from_file(file.get(), &width, &height, &channels, 3);
     if (rgb == nullptr) {
         return false;
     }

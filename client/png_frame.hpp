@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
 #include <vector>
 
 struct Frame {
@@ -12,6 +12,6 @@ struct Frame {
 };
 
 // Each pixel becomes a scale x scale block, so tiny frames can be looked at.
-bool writeFramePng(const std::string& path, const Frame& frame, int scale = 1);
+bool writeFramePng(const std::filesystem::path& path, const Frame& frame, int scale = 1);
 // Reads a PNG written by writeFramePng with scale 1; false if it cannot.
-bool readFramePng(const std::string& path, Frame& frame);
+bool readFramePng(const std::filesystem::path& path, Frame& frame);

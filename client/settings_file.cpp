@@ -1,5 +1,7 @@
 #include "settings_file.hpp"
 
+#include "path_text.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -32,16 +34,16 @@ Bytes readBytes(const std::filesystem::path& file, std::uintmax_t largest) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error) {
-        throw std::runtime_error("cannot read " + file.string() + ": " + error.message());
+        throw std::runtime_error("cannot read " + utf8Of(file) + ": " + error.message());
     }
     if (size > largest) {
-        throw std::runtime_error(file.string() + " is too large (" + std::to_string(size) +
+        throw std::runtime_error(utf8Of(file) + " is too large (" + std::to_string(size) +
                                  " bytes, at most " + std::to_string(largest) + ")");
     }
     std::ifstream in(file, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || !in.is_open()) {
-        throw std::runtime_error("cannot read " + file.string());
+        throw std::runtime_error("cannot read " + utf8Of(file));
     }
     return bytes;
 }
@@ -52,7 +54,7 @@ void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        throw std::runtime_error("cannot write " + file.string());
+        throw std::runtime_error("cannot write " + utf8Of(file));
     }
 }
 

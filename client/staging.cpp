@@ -36,7 +36,7 @@ StagingFolder::~StagingFolder() {
 }
 
 std::filesystem::path StagingFolder::place(const std::filesystem::path& source,
-                                           const std::string& name) {
+                                           const std::filesystem::path& name) {
     const std::filesystem::path target = path_ / name;
     placeFile(source, target);
     return target;

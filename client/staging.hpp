@@ -20,7 +20,8 @@ class StagingFolder {
     const std::filesystem::path& path() const { return path_; }
 
     // Puts source into the folder as `name`; returns the new entry's path.
-    std::filesystem::path place(const std::filesystem::path& source, const std::string& name);
+    std::filesystem::path place(const std::filesystem::path& source,
+                                const std::filesystem::path& name);
 
   private:
     std::filesystem::path path_;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 struct Scene;
 
@@ -53,10 +54,11 @@ class ModelEffect final : public EffectBase {
     ~ModelEffect();
 
     void disposeScene();
-    [[nodiscard]] bool loadModelFile(const char* name, bool nameUsable);
+    // What the Warning box says about the load: empty when there is nothing to say.
+    [[nodiscard]] std::string loadModelFile(const char* name, bool nameUsable);
     void keepFramePassesOut();
     bool replaceScene();
-    void warnModelMissing();
+    static void warn(const std::string& text);
 
     // Two loads on one instance (panel thread, settings thread) take turns.
     // Recursive: a host may restore settings from inside a load on the same

@@ -22,7 +22,7 @@ constexpr char kMissingModelText[] =
 } // namespace
 
 void ModelEffect::chooseModel(const char* name) {
-    bool found = true;
+    std::string warning;
     try {
         std::lock_guard<RecursiveEffectLock> load(loadLock);
         {
@@ -31,13 +31,11 @@ void ModelEffect::chooseModel(const char* name) {
             modelName[kModelNameSize - 1] = '\0';
         }
         if (modelName[0] != '\0') {
-            found = loadModelFile(modelName, isPlainFileName(modelName));
+            warning = loadModelFile(modelName, isPlainFileName(modelName));
         }
     } catch (...) {
     }
-    if (!found) {
-        warnModelMissing();
-    }
+    warn(warning);
 }
 
 void ModelEffect::keepFramePassesOut() {
@@ -59,21 +57,24 @@ bool ModelEffect::replaceScene() {
     return true;
 }
 
-void ModelEffect::warnModelMissing() {
-    MessageBoxA(nullptr, kMissingModelText, "Warning", MB_OK);
+void ModelEffect::warn(const std::string& text) {
+    if (!text.empty()) {
+        MessageBoxA(nullptr, text.c_str(), "Warning", MB_OK);
+    }
 }
 
 // A name that is not a plain file name, a path that does not fit, or a module
-// without a model folder is treated as a file that is not there. False when
-// the file is not there: the caller shows the box once it has released the
-// load lock, so that a box left open keeps no other load or the panel waiting.
-bool ModelEffect::loadModelFile(const char* name, bool nameUsable) {
+// without a model folder is treated as a file that is not there. Gives the
+// box's text for a file that is not there or that the reader stops in: the
+// caller shows it once it has released the load lock, so that a box left
+// open keeps no other load or the panel waiting.
+std::string ModelEffect::loadModelFile(const char* name, bool nameUsable) {
     try {
         std::lock_guard<RecursiveEffectLock> guard(loadLock);
         keepFramePassesOut();
         ShadeMode mode = scene->requestedMode;
         if (scene->meshCount > 0 && !replaceScene()) {
-            return true;
+            return {};
         }
         char path[kModelPathSize];
         ModelFile file;
@@ -81,14 +82,15 @@ bool ModelEffect::loadModelFile(const char* name, bool nameUsable) {
             file.reset(openTextFile(path));
         }
         if (file == nullptr) {
-            return false;
+            return kMissingModelText;
         }
         const char* failure = readScene(*scene, file.get(), mode);
         file.reset();
         if (failure != nullptr) {
-            // The reader has printed why; the half-read model goes, as if there were none.
+            // The reader has printed why, for a console; the box says it to a
+            // windowed host. The half-read model goes, as if there were none.
             replaceScene();
-            return true;
+            return failureText(failure);
         }
         scene->activeCamera = scene->cameraCount > 0 ? scene->cameras[0] : nullptr;
         target.lastWidth = -1;
@@ -98,5 +100,5 @@ bool ModelEffect::loadModelFile(const char* name, bool nameUsable) {
         // Out of memory while reading: the instance stays without a model.
         loaded.store(0);
     }
-    return true;
+    return {};
 }

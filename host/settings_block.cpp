@@ -26,7 +26,7 @@ std::int32_t ModelEffect::saveSettings(std::uint8_t* buffer) {
 // A name longer than modelName holds is kept cut short and not loaded: no
 // file in the folder has it.
 void ModelEffect::loadSettings(const std::uint8_t* data, std::int32_t length) {
-    bool found = true;
+    std::string warning;
     try {
         std::lock_guard<RecursiveEffectLock> load(loadLock);
         const SettingsFields fields = readSettingsBlock(data, length, kNameCapacity);
@@ -45,11 +45,9 @@ void ModelEffect::loadSettings(const std::uint8_t* data, std::int32_t length) {
             modelName[fields.name.size()] = '\0';
         }
         if (modelName[0] != '\0') {
-            found = loadModelFile(modelName, !fields.nameCut && isPlainFileName(modelName));
+            warning = loadModelFile(modelName, !fields.nameCut && isPlainFileName(modelName));
         }
     } catch (...) {
     }
-    if (!found) {
-        warnModelMissing();
-    }
+    warn(warning);
 }

@@ -1,6 +1,8 @@
 #include "model_import.hpp"
 
+#include "asc_source.hpp"
 #include "asc_writer.hpp"
+#include "client/path_text.hpp"
 #include "count_text.hpp"
 #include "frame_fit.hpp"
 #include "mesh_orientation.hpp"
@@ -51,6 +53,21 @@ void requireTriangles(const ImportedModel& model, const ImportReport& report) {
                         grouped(report.sourceTriangles) + " are degenerate");
 }
 
+// Model files of the effect's format are in the file's frame already.
+const UpAxis kAscUpAxis{2, 1, "the axis of the effect's own model files"};
+
+void turnModel(ImportedModel& model, const Rotation& turn) {
+    for (ImportedMesh& mesh : model.meshes) {
+        for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+            const double p[3] = {mesh.positions[i], mesh.positions[i + 1], mesh.positions[i + 2]};
+            for (int k = 0; k < 3; ++k) {
+                mesh.positions[i + k] =
+                    static_cast<float>(turn[k][0] * p[0] + turn[k][1] * p[1] + turn[k][2] * p[2]);
+            }
+        }
+    }
+}
+
 long long dropZeroArea(ImportedModel& model) {
     long long dropped = 0;
     for (ImportedMesh& mesh : model.meshes) {
@@ -60,20 +77,10 @@ long long dropZeroArea(ImportedModel& model) {
     return dropped;
 }
 
-} // namespace
-
-ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
-                           const std::string& name, const ImportOptions& options,
-                           ImportReport& report, ImportProgress& progress) {
-    report.up = options.up ? *options.up : guessUpAxis(scene, extension);
-    const std::vector<MeshInstance> instances = collectInstances(scene);
-    const SourceCounts counts = countFaces(instances);
-    report.sourceMeshes = instances.size();
-    report.sourceTriangles = counts.triangles;
-    report.pointsAndLines = counts.pointsAndLines;
-    requireSourceSize(counts, options);
-
-    ImportedModel model = convertInstances(instances, toFileFrame(report.up), progress);
+// Turned right side out, without faces of no area, merged, simplified and
+// fitted as the options ask.
+ImportedModel finishModel(ImportedModel model, const std::string& name,
+                          const ImportOptions& options, ImportReport& report) {
     for (ImportedMesh& mesh : model.meshes) {
         report.insideOut += turnRightSideOut(mesh) ? 1 : 0;
     }
@@ -107,6 +114,35 @@ ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
     return model;
 }
 
+} // namespace
+
+ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
+                           const std::string& name, const ImportOptions& options,
+                           ImportReport& report, ImportProgress& progress) {
+    report.up = options.up ? *options.up : guessUpAxis(scene, extension);
+    const std::vector<MeshInstance> instances = collectInstances(scene);
+    const SourceCounts counts = countFaces(instances);
+    report.sourceMeshes = instances.size();
+    report.sourceTriangles = counts.triangles;
+    report.pointsAndLines = counts.pointsAndLines;
+    requireSourceSize(counts, options);
+    return finishModel(convertInstances(instances, toFileFrame(report.up), progress), name, options,
+                       report);
+}
+
+ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
+                              const ImportOptions& options, ImportReport& report) {
+    report.up = options.up ? *options.up : kAscUpAxis;
+    // Its up axis is the file's already; another is turned there as from any source.
+    if (options.up && options.up->axis != kAscUpAxis.axis) {
+        turnModel(model, toFileFrame(*options.up));
+    }
+    report.sourceMeshes = model.meshes.size();
+    report.sourceTriangles = model.faceCount();
+    requireSourceSize({model.faceCount(), 0}, options);
+    return finishModel(std::move(model), name, options, report);
+}
+
 void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
                     ImportProgress& progress) {
     ReplacingFile file(output);
@@ -118,15 +154,18 @@ ImportReport importModel(const std::filesystem::path& input, const std::filesyst
                          const ImportOptions& options, ImportProgress& progress) {
     ImportReport report;
     try {
+        const std::string name = kwo_host::utf8Of(input.stem());
         ImportedModel model;
-        {
+        if (lowerExtension(input) == ".asc") {
+            model = prepareAscModel(readAscModel(input), name, options, report);
+        } else {
             const SourceScene source(input, progress);
-            model = prepareModel(source.scene(), source.extension(), input.stem().string(), options,
-                                 report, progress);
+            model =
+                prepareModel(source.scene(), source.extension(), name, options, report, progress);
         } // assimp's scene goes before the file is written
         writeModelFile(model, output, progress);
     } catch (const ImportFailure& failure) {
-        throw ImportFailure("cannot import " + input.string() + ": " + failure.what());
+        throw ImportFailure("cannot import " + kwo_host::utf8Of(input) + ": " + failure.what());
     }
     return report;
 }

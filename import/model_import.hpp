@@ -56,13 +56,19 @@ ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
                            const std::string& name, const ImportOptions& options,
                            ImportReport& report, ImportProgress& progress);
 
+// The same steps on the meshes of a model file of the effect's own format
+// (asc_source.hpp): turned only when options.up names another axis than
+// the file's third.
+ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
+                              const ImportOptions& options, ImportReport& report);
+
 // Writes the model file; an existing `output` is replaced only when the new
 // one is whole. Throws ImportFailure.
 void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
                     ImportProgress& progress);
 
-// All of it. Throws ImportFailure ("cannot import INPUT: why"), or
-// ImportStopped; nothing is written then.
+// All of it, from any format assimp reads or the effect's own (.asc). Throws ImportFailure ("cannot
+// import INPUT: why"), or ImportStopped; nothing is written then.
 ImportReport importModel(const std::filesystem::path& input, const std::filesystem::path& output,
                          const ImportOptions& options, ImportProgress& progress);
 

@@ -2,6 +2,8 @@
 
 #include "imported_model.hpp"
 
+#include "client/path_text.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -27,17 +29,19 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(t
     for (int attempt = 0; attempt < kAttempts && file_ == nullptr; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(pick()));
-        temporary_ = folder / ("." + target_.filename().string() + suffix);
+        temporary_ =
+            folder / kwo_host::pathFromUtf8("." + kwo_host::utf8Of(target_.filename()) + suffix);
         // "x": never someone else's file of that name.
-        file_ = std::fopen(temporary_.string().c_str(), "wbx");
+        file_ = kwo_host::openFile(temporary_, "wbx");
         if (file_ == nullptr && errno != EEXIST) {
             throw ImportFailure("cannot write into " +
-                                (folder.empty() ? std::string(".") : folder.string()) + ": " +
-                                reasonOf(errno));
+                                (folder.empty() ? std::string(".") : kwo_host::utf8Of(folder)) +
+                                ": " + reasonOf(errno));
         }
     }
     if (file_ == nullptr) {
-        throw ImportFailure("cannot find a free temporary name beside " + target_.string());
+        throw ImportFailure("cannot find a free temporary name beside " +
+                            kwo_host::utf8Of(target_));
     }
 }
 
@@ -57,14 +61,15 @@ void ReplacingFile::commit() {
     std::error_code error;
     if (!written || closeError != 0) {
         std::filesystem::remove(temporary_, error);
-        throw ImportFailure("cannot write " + target_.string() +
+        throw ImportFailure("cannot write " + kwo_host::utf8Of(target_) +
                             (closeError != 0 ? ": " + reasonOf(closeError) : std::string()));
     }
     std::filesystem::rename(temporary_, target_, error);
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary_, ignored);
-        throw ImportFailure("cannot put " + target_.string() + " in place: " + error.message());
+        throw ImportFailure("cannot put " + kwo_host::utf8Of(target_) +
+                            " in place: " + error.message());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "source_scene.hpp"
 
+#include "client/path_text.hpp"
 #include "imported_model.hpp"
 #include "ply_reader.hpp"
 
@@ -69,7 +70,7 @@ void requireFile(const std::filesystem::path& file) {
 } // namespace
 
 std::string lowerExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
+    std::string extension = kwo_host::utf8Of(file.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == "." ? std::string() : extension;
@@ -98,7 +99,7 @@ SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& prog
     auto* handler = new ReadProgress(progress); // the importer owns it
     importer_->SetProgressHandler(handler);
     progress.begin("reading", 100);
-    const aiScene* read = importer_->ReadFile(file.string(), kReadSteps);
+    const aiScene* read = importer_->ReadFile(kwo_host::utf8Of(file), kReadSteps);
     if (read != nullptr) {
         // The scene is the importer's to change, as its steps do.
         correctPrimitiveTypes(const_cast<aiScene&>(*read));

@@ -1,5 +1,7 @@
 #include "gif_animation.hpp"
 
+#include "client/path_text.hpp"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -143,8 +145,9 @@ void GifAnimation::addFrame(const std::uint32_t* pixels) {
     frames_.push_back(std::move(frame));
 }
 
-void GifAnimation::write(const std::string& path, int delay) const {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+void GifAnimation::write(const std::filesystem::path& target, int delay) const {
+    const std::string path = utf8Of(target);
+    std::unique_ptr<std::FILE, FileCloser> file(openFile(target, "wb"));
     if (!file) {
         throw std::runtime_error("cannot write " + path);
     }

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +22,7 @@ class GifAnimation {
 
     // delay: time each frame is shown, in hundredths of a second.
     // Throws std::runtime_error when the file cannot be written.
-    void write(const std::string& path, int delay) const;
+    void write(const std::filesystem::path& file, int delay) const;
 
     std::size_t frameCount() const { return frames_.size(); }
     bool usesColorCube() const { return cube_; }

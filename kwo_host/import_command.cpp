@@ -1,5 +1,7 @@
 #include "import_command.hpp"
 
+#include "client/path_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string loweredExtension(const fs::path& file) {
-    std::string extension = file.extension().string();
+    std::string extension = utf8Of(file.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
@@ -105,7 +107,7 @@ std::vector<std::string> describe(const std::string& input, const kwo_import::Im
 }
 
 void printDescription(const fs::path& input, const kwo_import::ImportReport& report) {
-    for (const std::string& line : describe(input.filename().string(), report)) {
+    for (const std::string& line : describe(utf8Of(input.filename()), report)) {
         std::printf("%s\n", line.c_str());
     }
 }
@@ -113,7 +115,7 @@ void printDescription(const fs::path& input, const kwo_import::ImportReport& rep
 void requireDistinctFiles(const fs::path& input, const fs::path& output) {
     std::error_code error;
     if (fs::equivalent(input, output, error)) {
-        throw kwo_import::ImportFailure("the output " + output.string() +
+        throw kwo_import::ImportFailure("the output " + utf8Of(output) +
                                         " is the input itself; name another file with -o");
     }
 }
@@ -152,9 +154,9 @@ CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
 }
 
 int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& stop) {
-    const fs::path input = command.input;
-    const fs::path output = command.output.empty() ? fs::path(input.stem().string() + ".asc")
-                                                   : fs::path(command.output);
+    const fs::path input = pathFromUtf8(command.input);
+    const fs::path output =
+        command.output.empty() ? fs::path(input.stem()) += ".asc" : pathFromUtf8(command.output);
     requireDistinctFiles(input, output);
     kwo_import::ImportReport report;
     {
@@ -162,7 +164,7 @@ int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& st
         report = kwo_import::importModel(input, output, optionsOf(command), progress);
     }
     printDescription(input, report);
-    std::printf("wrote %s: %s, %s, %s\n", output.string().c_str(),
+    std::printf("wrote %s: %s, %s, %s\n", utf8Of(output).c_str(),
                 counted(report.meshes, "mesh", "meshes").c_str(),
                 counted(report.vertices, "vertex", "vertices").c_str(),
                 counted(report.faces, "face", "faces").c_str());
@@ -174,7 +176,7 @@ int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& st
 
 fs::path importInto(const fs::path& model, const fs::path& folder,
                     const volatile std::sig_atomic_t& stop) {
-    const fs::path output = folder / (model.stem().string() + ".asc");
+    const fs::path output = folder / (fs::path(model.stem()) += ".asc");
     kwo_import::ImportReport report;
     {
         BarProgress progress(stop);

@@ -18,6 +18,7 @@
 // imported into that folder first.
 #include "client/effect_client.hpp"
 #include "client/frame_clear.hpp"
+#include "client/path_text.hpp"
 #include "client/platform.hpp"
 #include "client/settings_file.hpp"
 #include "client/staging.hpp"
@@ -51,6 +52,8 @@
 
 namespace fs = std::filesystem;
 using kwo_host::Bytes;
+using kwo_host::pathFromUtf8;
+using kwo_host::utf8Of;
 
 namespace {
 
@@ -119,10 +122,10 @@ fs::path defaultModule() {
 }
 
 fs::path resolveModule(const std::string& given) {
-    const fs::path module = given.empty() ? defaultModule() : fs::path(given);
+    const fs::path module = given.empty() ? defaultModule() : pathFromUtf8(given);
     std::error_code error;
     if (!fs::is_regular_file(module, error)) {
-        throw Failure("no module file at " + module.string() +
+        throw Failure("no module file at " + utf8Of(module) +
                       (given.empty() ? " (give one with --module)" : ""));
     }
     return module;
@@ -134,24 +137,37 @@ void checkModelName(const std::string& name, const std::string& where) {
                       " bytes long; the effect keeps at most " + std::to_string(kLongestModelName));
     }
     if (!isPlainFileName(name.c_str())) {
-        throw Failure("\"" + name + "\" (" + where +
+        throw Failure("\"" + utf8Of(kwo_host::pathFromCodePage(name)) + "\" (" + where +
                       ") is not a model name the effect loads: it must be a plain file name, "
                       "without '\\', '/' or ':', not only dots and spaces, and not a device "
                       "name such as NUL or COM1");
     }
 }
 
+// The name a settings block gives the effect for a file called fileName.
+std::string blockName(const fs::path& fileName, const std::string& where) {
+    const std::optional<std::string> name = kwo_host::codePageText(fileName);
+    if (!name) {
+        throw Failure("the model name \"" + utf8Of(fileName) + "\" (" + where +
+                      ") has characters that the system's " + kwo_host::codePageDescription() +
+                      " cannot hold, and the effect takes model names in that code page only; "
+                      "rename the file");
+    }
+    checkModelName(*name, where);
+    return *name;
+}
+
 // The entry of folder called name, matched without regard to letter case
 // when no entry has that exact name, as the effect finds its files.
 fs::path findInFolder(const fs::path& folder, const std::string& name) {
     std::error_code error;
-    const fs::path exact = folder / name;
+    const fs::path exact = folder / kwo_host::pathFromCodePage(name);
     if (fs::exists(exact, error)) {
         return exact;
     }
-    const std::string wanted = lowered(name);
+    const std::string wanted = lowered(utf8Of(exact.filename()));
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (lowered(entry.path().filename().string()) == wanted) {
+        if (lowered(utf8Of(entry.path().filename())) == wanted) {
             return entry.path();
         }
     }
@@ -159,26 +175,27 @@ fs::path findInFolder(const fs::path& folder, const std::string& name) {
 }
 
 // Refuses, before the effect sees it, a model the effect would not draw.
-void requireReadableModel(const fs::path& model) {
+void requireReadableModel(const fs::path& file) {
+    const std::string model = utf8Of(file);
     kwo_host::ModelCheck check;
     {
         // The effect's own read prints the count lines once, later.
         kwo_host::MutedStandardOutput mute;
-        check = kwo_host::checkModel(model);
+        check = kwo_host::checkModel(file);
     }
     switch (check.state) {
     case kwo_host::ModelState::read:
         if (check.counts.meshes == 0) {
-            throw Failure("the model " + model.string() + " " + kNoMeshText);
+            throw Failure("the model " + model + " " + kNoMeshText);
         }
         return;
     case kwo_host::ModelState::cannotOpen:
-        throw Failure("cannot open the model " + model.string());
+        throw Failure("cannot open the model " + model);
     case kwo_host::ModelState::notAFile:
-        throw Failure("the model " + model.string() + " is not a file");
+        throw Failure("the model " + model + " is not a file");
     case kwo_host::ModelState::malformed:
-        throw Failure("the model " + model.string() + " is malformed; the reader says: " +
-                      check.failure + " (at " + check.stop + ")");
+        throw Failure("the model " + model + " is malformed; the reader says: " + check.failure +
+                      " (at " + check.stop + ")");
     }
 }
 
@@ -193,28 +210,39 @@ struct LoadedModule {
 // the wrong folder.
 constexpr std::size_t kLongestModulePath = 258;
 
-LoadedModule loadModule(const fs::path& path) {
+// The module finds its folder through its own path in the code page: it is
+// loaded by a path the code page holds, the short form when the long one has
+// characters outside it.
+LoadedModule loadModule(const fs::path& given) {
     std::error_code error;
-    const std::string absolute = fs::absolute(path, error).string();
-    if (absolute.size() > kLongestModulePath) {
+    const fs::path absolute = fs::absolute(given, error);
+    const fs::path path = kwo_host::codePagePath(absolute);
+    if (path.empty()) {
+        throw Failure("the module's path " + utf8Of(absolute) + " has characters that the " +
+                      "system's " + kwo_host::codePageDescription() +
+                      " cannot hold and no short form, and the module finds its folder by that "
+                      "path (a TEMP or TMPDIR the code page holds gives a staging folder it can "
+                      "find)");
+    }
+    const std::size_t length = kwo_host::codePageText(path).value_or(std::string()).size();
+    if (length > kLongestModulePath) {
         const std::string most = std::to_string(kLongestModulePath);
-        throw Failure("the module's path " + absolute + " is longer than the " + most +
+        throw Failure("the module's path " + utf8Of(path) + " is longer than the " + most +
                       " characters the module takes for finding its folder (a shorter TMPDIR "
                       "gives a shorter staging folder)");
     }
     kwo_host::quietMessageBoxes();
-    LoadedModule loaded{std::make_unique<kwo::Module>(path.string()), {}};
+    LoadedModule loaded{std::make_unique<kwo::Module>(path), {}};
     const kwo::Module& module = *loaded.module;
     if (module.handle() == nullptr) {
-        throw Failure("cannot load the module " + path.string());
+        throw Failure("cannot load the module " + utf8Of(path));
     }
     if (module.entry() == nullptr) {
-        throw Failure(path.string() + " is not an effect module: it has no " + kwo::kExportName +
+        throw Failure(utf8Of(path) + " is not an effect module: it has no " + kwo::kExportName +
                       " export");
     }
     if (!module.ok()) {
-        throw Failure("the module " + path.string() + " gave no effect through " +
-                      kwo::kExportName);
+        throw Failure("the module " + utf8Of(path) + " gave no effect through " + kwo::kExportName);
     }
     loaded.description = module.description();
     return loaded;
@@ -265,7 +293,8 @@ void writeRawFrame(const fs::path& file, const std::vector<std::uint32_t>& pixel
 // Where the model and the settings block come from.
 struct ModelSource {
     Bytes block;           // restored into the instance
-    std::string modelName; // the name the block gives
+    std::string modelName; // the name the block gives, in the code page
+    fs::path stagedName;   // the model's name in the staging folder
     fs::path modelFile;    // the file the effect will read
     bool staged = true;    // the module is loaded from a staging folder
     bool imported = false; // modelFile is in another format, to import into the staging folder
@@ -274,7 +303,7 @@ struct ModelSource {
 ModelSource sourceFromSettingsFile(const std::string& settingsFile, const std::string& modelDir,
                                    const fs::path& module) {
     ModelSource source;
-    source.block = kwo_host::readBytes(settingsFile, kwo_host::kLargestSettingsFile);
+    source.block = kwo_host::readBytes(pathFromUtf8(settingsFile), kwo_host::kLargestSettingsFile);
     source.modelName = kwo_host::decodeSettings(source.block).modelName;
     const std::string where = "the settings block in " + settingsFile;
     if (source.modelName.empty()) {
@@ -282,11 +311,12 @@ ModelSource sourceFromSettingsFile(const std::string& settingsFile, const std::s
     }
     checkModelName(source.modelName, where);
     source.staged = !modelDir.empty();
-    const fs::path folder = source.staged ? fs::path(modelDir) : module.parent_path();
+    const fs::path folder = source.staged ? pathFromUtf8(modelDir) : module.parent_path();
     source.modelFile = findInFolder(folder, source.modelName);
+    source.stagedName = kwo_host::pathFromCodePage(source.modelName);
     if (source.modelFile.empty()) {
-        throw Failure("the model " + source.modelName + " named by " + settingsFile +
-                      " is not in " + folder.string() +
+        throw Failure("the model " + utf8Of(source.stagedName) + " named by " + settingsFile +
+                      " is not in " + utf8Of(folder) +
                       (source.staged ? "" : " (give its folder with --model-dir)"));
     }
     return source;
@@ -295,18 +325,19 @@ ModelSource sourceFromSettingsFile(const std::string& settingsFile, const std::s
 ModelSource sourceFromModelFile(const std::string& model, std::uint32_t color,
                                 const fs::path& module) {
     ModelSource source;
-    source.modelFile = model.empty() ? module.parent_path() / kDefaultModelName : fs::path(model);
+    source.modelFile =
+        model.empty() ? module.parent_path() / kDefaultModelName : pathFromUtf8(model);
     source.imported = kwo_host::isForeignModel(source.modelFile);
 #if !defined(KWO_HOST_IMPORT)
     if (source.imported) {
-        throw Failure("cannot render " + source.modelFile.string() + ": " +
+        throw Failure("cannot render " + utf8Of(source.modelFile) + ": " +
                       kwo_host::kImportMissing + "; give an .asc model file");
     }
 #endif
     // An imported model reaches the effect under its own name with .asc.
-    source.modelName = source.imported ? source.modelFile.stem().string() + ".asc"
-                                       : source.modelFile.filename().string();
-    checkModelName(source.modelName, "the file name of " + source.modelFile.string());
+    source.stagedName =
+        source.imported ? fs::path(source.modelFile.stem()) += ".asc" : source.modelFile.filename();
+    source.modelName = blockName(source.stagedName, "the file name of " + utf8Of(source.modelFile));
     source.block = kwo_host::encodeSettings({1, color, source.modelName});
     return source;
 }
@@ -338,7 +369,7 @@ void placeModule(ModulePlace& place, const fs::path& module, const ModelSource& 
     try {
         place.module = place.staging->place(module, kModuleFileName);
         if (!source.imported) {
-            place.staging->place(source.modelFile, source.modelName);
+            place.staging->place(source.modelFile, source.stagedName);
         }
     } catch (const fs::filesystem_error& e) {
         throw Failure(std::string("cannot fill the staging folder: ") + e.what());
@@ -359,7 +390,7 @@ ImageKind imageKind(const std::string& out) {
     if (out.empty()) {
         return ImageKind::none;
     }
-    const std::string extension = lowered(fs::path(out).extension().string());
+    const std::string extension = lowered(utf8Of(pathFromUtf8(out).extension()));
     if (extension == ".png") {
         return ImageKind::png;
     }
@@ -400,9 +431,9 @@ int render(RenderOptions o) {
                              : sourceFromSettingsFile(o.loadSettings, o.modelDir, module);
     if (o.out.empty() && o.raw.empty()) {
 #if defined(KWO_HOST_GIF)
-        o.out = source.modelFile.stem().string() + ".gif";
+        o.out = utf8Of(source.modelFile.stem()) + ".gif";
 #else
-        o.out = source.modelFile.stem().string() + ".png";
+        o.out = utf8Of(source.modelFile.stem()) + ".png";
 #endif
     }
     const ImageKind kind = imageKind(o.out);
@@ -426,7 +457,7 @@ int render(RenderOptions o) {
     placeModule(place, module, source);
     const LoadedModule loaded = loadModule(place.module);
     const kwo::Effect effect = newInstance(*loaded.module);
-    restoreSettings(effect, source.block, source.modelName);
+    restoreSettings(effect, source.block, utf8Of(source.stagedName));
 
 #if defined(KWO_HOST_GIF)
     std::optional<kwo_host::GifAnimation> gif;
@@ -455,11 +486,11 @@ int render(RenderOptions o) {
     }
 
     const std::string what = std::to_string(o.frames) + " frame" + (o.frames == 1 ? "" : "s") +
-                             " of " + source.modelName + " at " + std::to_string(o.width) + "x" +
-                             std::to_string(o.height) + " (" + loaded.description + ")";
+                             " of " + utf8Of(source.stagedName) + " at " + std::to_string(o.width) +
+                             "x" + std::to_string(o.height) + " (" + loaded.description + ")";
     std::fflush(stdout);
     if (kind == ImageKind::png) {
-        if (!writeFramePng(o.out, Frame{o.width, o.height, framebuffer}, o.scale)) {
+        if (!writeFramePng(pathFromUtf8(o.out), Frame{o.width, o.height, framebuffer}, o.scale)) {
             throw Failure("cannot write " + o.out);
         }
         std::printf("wrote %s: the last of %s\n", o.out.c_str(), what.c_str());
@@ -467,7 +498,7 @@ int render(RenderOptions o) {
 #if defined(KWO_HOST_GIF)
     if (gif) {
         try {
-            gif->write(o.out, o.delay);
+            gif->write(pathFromUtf8(o.out), o.delay);
         } catch (const std::runtime_error& e) {
             throw Failure(e.what());
         }
@@ -476,19 +507,19 @@ int render(RenderOptions o) {
     }
 #endif
     if (!o.raw.empty()) {
-        writeRawFrame(o.raw, framebuffer);
+        writeRawFrame(pathFromUtf8(o.raw), framebuffer);
         std::printf("wrote %s: the framebuffer after the last pass, %dx%d little-endian words\n",
                     o.raw.c_str(), o.width, o.height);
     }
     if (!o.saveSettings.empty()) {
-        kwo_host::writeBytes(o.saveSettings, savedSettings(effect));
+        kwo_host::writeBytes(pathFromUtf8(o.saveSettings), savedSettings(effect));
         std::printf("wrote %s: the instance's settings block\n", o.saveSettings.c_str());
     }
     return 0;
 }
 
 int check(const std::string& model) {
-    const kwo_host::ModelCheck result = kwo_host::checkModel(model);
+    const kwo_host::ModelCheck result = kwo_host::checkModel(pathFromUtf8(model));
     std::fflush(stdout);
     switch (result.state) {
     case kwo_host::ModelState::read:
@@ -519,7 +550,7 @@ struct SettingsOptions {
 int showSettings(const SettingsOptions& o) {
     const fs::path module = resolveModule(o.module);
     ModelSource source;
-    source.block = kwo_host::readBytes(o.file, kwo_host::kLargestSettingsFile);
+    source.block = kwo_host::readBytes(pathFromUtf8(o.file), kwo_host::kLargestSettingsFile);
     source.modelName = kwo_host::decodeSettings(source.block).modelName;
     source.staged = false;
     // A name the effect would not load is not staged either: it would not
@@ -527,7 +558,8 @@ int showSettings(const SettingsOptions& o) {
     const bool loadable =
         source.modelName.size() <= kLongestModelName && isPlainFileName(source.modelName.c_str());
     if (!o.modelDir.empty() && loadable) {
-        source.modelFile = findInFolder(o.modelDir, source.modelName);
+        source.modelFile = findInFolder(pathFromUtf8(o.modelDir), source.modelName);
+        source.stagedName = kwo_host::pathFromCodePage(source.modelName);
         source.staged = !source.modelFile.empty();
     }
     ModulePlace place;
@@ -542,7 +574,8 @@ int showSettings(const SettingsOptions& o) {
     }
     const kwo_host::Settings saved = kwo_host::decodeSettings(savedSettings(effect));
     std::printf("enabled: %d\ncolor: %s\nmodel: %s\n", static_cast<int>(saved.enabled),
-                colorText(saved.color).c_str(), saved.modelName.c_str());
+                colorText(saved.color).c_str(),
+                utf8Of(kwo_host::pathFromCodePage(saved.modelName)).c_str());
     for (const std::string& box : boxes) {
         std::printf("the effect said: %s\n", box.c_str());
     }
@@ -599,6 +632,7 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const kwo_host::Utf8Console console;
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
 
@@ -630,7 +664,12 @@ int main(int argc, char** argv) {
     CLI::App* importCommand = kwo_host::addImportCommand(app, importOptions);
 
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> arguments = kwo_host::utf8Arguments(argc, argv);
+        std::vector<const char*> pointers;
+        for (const std::string& argument : arguments) {
+            pointers.push_back(argument.c_str());
+        }
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : kUsage;
     }

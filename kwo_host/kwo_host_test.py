@@ -534,6 +534,13 @@ class CheckTest(KwoHostCase):
         self.assertIn("nothere.asc", done.stderr)
 
 
+def check_failure(case, model):
+    """The reader's message for a malformed model, as kwo-host check gives it."""
+    done = case.run_host("check", model)
+    case.assertEqual(done.returncode, 1, done.stderr)
+    return done.stderr.split('the reader stops with "')[1].rstrip().rstrip('"')
+
+
 def block(enabled, color, name):
     return struct.pack("<iI", enabled, color) + name
 
@@ -590,6 +597,22 @@ class SettingsTest(KwoHostCase):
                 self.assertEqual(done.returncode, 1, done.stderr)
                 self.assertIn(message, done.stderr)
                 self.assertFalse(os.path.exists(self.path("x.raw")))
+
+    def test_settings_tells_what_the_effect_said_about_a_model_it_did_not_load(self):
+        folder = self.path("models")
+        os.mkdir(folder)
+        self.write(os.path.join("models", "broken.asc"), model_text("steps.asc")[:200])
+        cases = [
+            ("missing", b"nothere.asc",
+             "This effect is using a 3D model you don't have. No object will be loaded"),
+            ("malformed", b"broken.asc", check_failure(self, os.path.join(folder, "broken.asc"))),
+        ]
+        for what, name, said in cases:
+            with self.subTest(what):
+                stored = self.write("stored.bin", block(1, 0x00FF00, name))
+                done = self.host_ok("settings", stored, "--model-dir", folder)
+                self.assertEqual(done.stdout.splitlines()[-1],
+                                 "the effect said: Warning: " + said)
 
     def test_settings_shows_what_an_instance_keeps(self):
         stored = self.write("stored.bin", block(0, 0x00C0FF, b"cube.asc"))

@@ -1,5 +1,7 @@
 #include "model_check.hpp"
 
+#include "client/path_text.hpp"
+
 #include "scene/mesh.hpp"
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
@@ -15,8 +17,7 @@ namespace {
 
 class OpenFile {
   public:
-    explicit OpenFile(const std::filesystem::path& path)
-        : file_(std::fopen(path.string().c_str(), "r")) {}
+    explicit OpenFile(const std::filesystem::path& path) : file_(openFile(path, "r")) {}
     ~OpenFile() {
         if (file_ != nullptr) {
             std::fclose(file_);
@@ -70,11 +71,7 @@ ModelCheck checkModel(const std::filesystem::path& file) {
     if (failure != nullptr) {
         check.state = ModelState::malformed;
         check.stop = stopPlace(open.get(), consumed);
-        check.failure = failure;
-        while (!check.failure.empty() &&
-               (check.failure.back() == '\n' || check.failure.back() == '\r')) {
-            check.failure.pop_back();
-        }
+        check.failure = failureText(failure);
         return check;
     }
     check.state = ModelState::read;

@@ -342,3 +342,11 @@ const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode, std::uint6
     scene.activeCamera = scene.cameras[0];
     return nullptr;
 }
+
+std::string failureText(const char* failure) {
+    std::string text = failure != nullptr ? failure : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct Mesh;
 struct Scene;
@@ -21,6 +22,10 @@ const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode);
 // As readScene; `consumed` is set to how many characters of the file the read
 // took, which on a failure is where it stopped.
 const char* readScene(Scene& scene, std::FILE* file, ShadeMode& mode, std::uint64_t& consumed);
+
+// A failure message without the line end the reader prints it with, as a
+// message box or another program's message shows it.
+std::string failureText(const char* failure);
 
 // The parts of a read, on an open stream; each returns null or its failure message.
 const char* readMesh(Mesh& mesh, ModelStream& stream, ShadeMode& mode);

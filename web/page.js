@@ -189,8 +189,9 @@ function clearNotices() {
   $('notices').replaceChildren();
 }
 
-// What a load ended in, from what the reader printed: its counts, no mesh,
-// or its message for a malformed file, with the file's name.
+// What a load ended in, from what the reader printed: its counts or no mesh,
+// with the file's name. A malformed file's message is the effect's own
+// Warning box, shown as a notice already.
 function showLoad(load) {
   if (load === null || load.name === null) {
     return;
@@ -213,8 +214,9 @@ function showLoad(load) {
     }
   }
   if (failure) {
-    addNotice('reader', 'Model reader', `${load.name}: ${failure}`);
-  } else if (meshes === 0) {
+    return;
+  }
+  if (meshes === 0) {
     addNotice('reader', 'Model reader', `${load.name}: nothing to draw (no mesh)`);
   } else {
     addNotice('loaded', 'Loaded', `${load.name}: ${vertices} vertices, ${faces} faces`);

@@ -232,6 +232,93 @@ class ImportTest(ImportCase):
         self.assertEqual(self.files_here(), [])
 
 
+def asc_vertices(path):
+    """(X, Y, Z) of every vertex line of a model file, in file order."""
+    with open(path) as f:
+        return [tuple(float(v) for v in m.groups()) for m in re.finditer(
+            r"Vertex \d+:\s+X:\s*(\S+)\s+Y:\s*(\S+)\s+Z:\s*(\S+)", f.read())]
+
+
+def drawn_box(pixels, width):
+    """(left, top, right, bottom) of the pixels that are not black; None for none."""
+    drawn = [i for i, p in enumerate(pixels) if p != 0]
+    if not drawn:
+        return None
+    xs = [i % width for i in drawn]
+    ys = [i // width for i in drawn]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+class ImportAscTest(ImportCase):
+    """Model files of the effect's own format, refitted."""
+
+    # The bundled cube made a long box of about a hundredth, off the centre.
+    SIZE = (0.01 / 80, 0.004 / 80, 0.02 / 80)
+    OFFSET = (0.03, -0.01, 0.005)
+
+    def setUp(self):
+        super().setUp()
+        text = host.model_text("cube.asc")
+
+        def shrink(m):
+            values = [float(v) * k + o for v, k, o in zip(m.groups(), self.SIZE, self.OFFSET)]
+            return "X: {:.6g}     Y: {:.6g}     Z: {:.6g}".format(*values)
+        self.tiny = self.write("tiny.asc", re.sub(
+            r"X:\s*(\S+)\s+Y:\s*(\S+)\s+Z:\s*(\S+)", shrink, text.split("Face list:")[0]) +
+            "Face list:" + text.split("Face list:")[1])
+
+    def turn(self, model):
+        """The pixels drawn over a whole turn, one picture."""
+        return self.render_raw("turn.raw", "--model", model, "--frames", "360", "--accumulate",
+                               width=640, height=480)
+
+    def test_a_tiny_model_comes_out_filling_the_frame_over_its_turn(self):
+        left, top, right, bottom = drawn_box(self.turn(self.tiny), 640)
+        self.assertLessEqual((right - left, bottom - top), (2, 2), "a few pixels before")
+        out = self.path("fitted.asc")
+        done = self.host_ok("import", self.tiny, "-o", out)
+        self.assertIn("up axis z (the axis of the effect's own model files)", done.stdout)
+        self.assertIn("fitted to a 640x480 frame", done.stdout)
+        self.assertEqual(check_counts(self.host_ok("check", out)), (1, 8, 12))
+        left, top, right, bottom = drawn_box(self.turn(out), 640)
+        self.assertTrue(right - left >= 0.9 * 640 or bottom - top >= 0.9 * 480,
+                        (left, top, right, bottom))
+        self.assertTrue(left > 0 and top > 0 and right < 639 and bottom < 479,
+                        ("inside the frame at every angle", left, top, right, bottom))
+
+    def test_no_fit_keeps_the_coordinates_and_up_turns_them(self):
+        source = asc_vertices(self.tiny)
+        cases = [([], lambda x, y, z: (x, y, z)),
+                 (["--up", "z"], lambda x, y, z: (x, y, z)),
+                 (["--up", "y"], lambda x, y, z: (-x, z, y)),
+                 (["--up", "x"], lambda x, y, z: (y, z, x))]
+        for extra, turned in cases:
+            with self.subTest(extra):
+                out = self.path("kept.asc")
+                self.host_ok("import", self.tiny, "--no-fit", *extra, "-o", out)
+                want = sorted(turned(*v) for v in source)
+                got = sorted(asc_vertices(out))
+                self.assertEqual(len(got), len(want))
+                for g, w in zip(got, want):
+                    for a, b in zip(g, w):
+                        self.assertAlmostEqual(a, b, delta=abs(b) * 1e-6 + 1e-12, msg=(g, w))
+
+    def test_faces_simplifies_an_asc_too(self):
+        out = self.path("fewer.asc")
+        self.host_ok("import", os.path.join(host.MODELS, "castle.asc"), "--faces", "50", "-o", out)
+        _, _, faces = check_counts(self.host_ok("check", out))
+        self.assertLessEqual(faces, 50)
+        self.assertGreater(faces, 0)
+
+    def test_a_malformed_asc_gives_the_readers_message_and_status_1(self):
+        broken = self.write("broken.asc", host.model_text("cube.asc")[:300])
+        said = host.check_failure(self, broken)
+        done = self.run_host("import", broken, "-o", self.path("out.asc"))
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(f'the effect\'s reader stops with "{said}"', done.stderr)
+        self.assertEqual(self.files_here(), ["broken.asc", "tiny.asc"])
+
+
 class LargeModelTest(ImportCase):
     """A 100 MB binary STL: it imports within a few gigabytes and shows its
     progress on a terminal; stopped halfway, it leaves nothing behind."""
@@ -302,6 +389,7 @@ def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     host.KWO_HOST = os.path.abspath(sys.argv[1])
+    host.MODELS = os.path.join(HERE, "..", "..", "models")
     FIXTURES = os.path.abspath(sys.argv[2])
     GOLDEN = os.path.abspath(sys.argv[3])
     unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)

@@ -1,7 +1,10 @@
 // The configuration panel inside a host's window: what it shows, and what
 // each control changes in the instance.
 #include "tests/module/config_panel.hpp"
+
 #include "tests/support/list_order.hpp"
+
+#include <filesystem>
 
 namespace {
 
@@ -78,6 +81,46 @@ TEST_F(ConfigPanel, EverySelectionLoadsItsModel) {
               referencePasses(sampleModel("cube"), 80, 60, 1, 0x00FF00))
         << "the new model starts from its own pose";
     DestroyWindow(panel);
+}
+
+TEST_F(ConfigPanel, APickedModelThatDoesNotLoadSaysWhyInTheWarningBox) {
+    struct Case {
+        const char* what;
+        std::string text; // empty: the file goes before it is picked
+        std::string said;
+    };
+    const Case cases[] = {
+        {"gone since the list was made", "",
+         "This effect is using a 3D model you don't have. No object will be loaded"},
+        {"broken off in a number", malformedModel(), "Number not found in file.Exitting..."},
+        {"a mesh without faces", "Named object: \"Flat\"\nTri-mesh, Vertices: 3\n",
+         "String \"Faces\" not found in file.Exitting..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeModel("BAD.ASC", c.text.empty() ? sampleModel("cube") : c.text);
+        kwo::Effect effect = module().newEffect();
+        restore(effect, settingsBlock(1, 0x00FF00, "ZETA.ASC"));
+        HWND panel = open(effect);
+        if (c.text.empty()) {
+            std::filesystem::remove(moduleFolder() / "BAD.ASC");
+        }
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(choose(panel, "BAD.ASC"));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        expectWarning(c.said);
+        if (!c.text.empty()) {
+            EXPECT_NE(printed.find(c.said + "\n"), std::string::npos) << "printed too";
+        }
+        EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 2)), 0);
+        // A good model picked next loads without a box.
+        ASSERT_TRUE(choose(panel, "ALPHA.ASC"));
+        EXPECT_TRUE(shownBoxes().empty());
+        EXPECT_EQ(renderPasses(effect, 80, 60, 1),
+                  referencePasses(sampleModel("steps"), 80, 60, 1, 0x00FF00));
+        DestroyWindow(panel);
+        std::filesystem::remove(moduleFolder() / "BAD.ASC");
+    }
 }
 
 TEST_F(ConfigPanel, AChosenColourIsStoredPaintedAndDrawn) {

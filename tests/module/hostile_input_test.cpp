@@ -79,8 +79,15 @@ TEST(HostileInput, ModelsAndFrameSizesStayInsideTheFrame) {
         kwo::Effect effect = module().newEffect();
         testing::internal::CaptureStdout();
         restore(effect, settingsBlock(1, 0x00FF00, "HOSTILE.ASC"));
-        testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(shownBoxes().empty()) << model.name;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        // A model the reader stops in says why in the Warning box, as printed.
+        const std::vector<ShownBox> boxes = shownBoxes();
+        const bool refused = printed.find("Exitting...") != std::string::npos;
+        ASSERT_EQ(boxes.size(), refused ? 1u : 0u) << model.name << ": " << printed;
+        if (refused) {
+            EXPECT_EQ(boxes[0].caption, "Warning") << model.name;
+            EXPECT_NE(printed.find(boxes[0].text + "\n"), std::string::npos) << model.name;
+        }
         for (const auto& size : sizes) {
             EXPECT_TRUE(guardsHold(effect, size[0], size[1], 3))
                 << model.name << " at " << size[0] << "x" << size[1];

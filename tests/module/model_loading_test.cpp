@@ -70,12 +70,15 @@ TEST(ModelLoading, AMalformedFileIsReportedAndLeavesNoModel) {
     restore(effect, settingsBlock(1, 0x00FF00, "GOOD.ASC"));
     renderPasses(effect, 80, 60, 1);
 
+    // Printed for a console, and in the Warning box for a windowed host.
     const std::string printed = loadPrinting(effect, "BROKEN.ASC");
-    EXPECT_NE(printed.find("Exitting..."), std::string::npos) << printed;
-    EXPECT_TRUE(shownBoxes().empty()) << "a malformed file is not a missing one";
+    const std::string said = "Number not found in file.Exitting...";
+    EXPECT_NE(printed.find(said + "\n"), std::string::npos) << printed;
+    expectWarning(said);
     EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 2)), 0);
 
     loadPrinting(effect, "GOOD.ASC");
+    EXPECT_TRUE(shownBoxes().empty()) << "a good model brings no box";
     EXPECT_EQ(renderPasses(effect, 80, 60, 1),
               referencePasses(sampleModel("cube"), 80, 60, 1, 0x00FF00));
 }

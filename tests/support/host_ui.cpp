@@ -30,14 +30,17 @@ std::string selectedEntry(HWND panel) {
     return index == CB_ERR ? "(none)" : entryText(panel, index);
 }
 
-void expectMissingModelWarning() {
+void expectWarning(const std::string& text) {
     const std::vector<ShownBox> boxes = shownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].owner, nullptr) << "a box of its own, owned by no window";
     EXPECT_EQ(boxes[0].caption, "Warning");
-    EXPECT_EQ(boxes[0].text,
-              "This effect is using a 3D model you don't have. No object will be loaded");
+    EXPECT_EQ(boxes[0].text, text);
     EXPECT_EQ(boxes[0].buttons, std::vector<int>{IDOK});
+}
+
+void expectMissingModelWarning() {
+    expectWarning("This effect is using a 3D model you don't have. No object will be loaded");
 }
 
 } // namespace effect_test

@@ -93,7 +93,9 @@ std::vector<ShownBox> shownBoxes();
 // Runs while each message box is open, before it is answered; null for none.
 void whileBoxOpen(std::function<void()> action);
 
-// The one box shown since the last call is the missing model's "Warning".
+// The one box shown since the last call is the effect's "Warning", saying
+// `text`: a missing model's words, or the reader's message for a malformed one.
+void expectWarning(const std::string& text);
 void expectMissingModelWarning();
 
 } // namespace effect_test

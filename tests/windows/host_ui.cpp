@@ -16,7 +16,6 @@ namespace {
 using namespace win_test;
 
 constexpr char kHostClass[] = "OrxTestHost";
-constexpr int kMessageBoxText = 0xFFFF; // the message box's text control
 
 // The swatch painting itself into a picture of its own, every pixel read back.
 std::set<COLORREF> printSwatch(HWND panel) {
@@ -58,7 +57,8 @@ bool isMessageBox(HWND window) {
 }
 
 ShownBox readBox(HWND box) {
-    ShownBox shown{GetWindow(box, GW_OWNER), windowText(box), itemText(box, kMessageBoxText), {}};
+    ShownBox shown{
+        GetWindow(box, GW_OWNER), windowText(box), itemText(box, kwo_host::kMessageBoxText), {}};
     for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
         HWND button = GetDlgItem(box, id);
         if (button != nullptr && IsWindowVisible(button)) {

@@ -4,6 +4,7 @@
 // works its controls.
 #pragma once
 
+#include "client/window_text.hpp"
 #include "host/win32.hpp"
 
 #include <atomic>
@@ -44,10 +45,9 @@ class ModalAnswer {
     std::thread worker_;
 };
 
-// The window class of dialog boxes, message boxes among them.
-bool isDialog(HWND window);
-std::string windowText(HWND window);
-std::string itemText(HWND dialog, int id);
+using kwo_host::isDialog;
+using kwo_host::itemText;
+using kwo_host::windowText;
 // A mouse click on a dialog's button, through the button itself.
 void clickButton(HWND dialog, int id);
 

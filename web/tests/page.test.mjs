@@ -350,17 +350,18 @@ describe('every load ends in a result', () => {
       says: 'EMPTY.ASC: nothing to draw (no mesh)' },
     { title: 'an OBJ file named .asc', file: 'teapot.asc', text: objText, kind: 'reader', caption: 'Model reader',
       says: 'TEAPOT.ASC: nothing to draw (no mesh)' },
-    { title: 'a file broken off in a number', file: 'broken.asc', text: malformedText, kind: 'reader',
-      caption: 'Model reader', says: 'BROKEN.ASC: Number not found in file.Exitting...' },
-    { title: '50 MB of junk', file: 'junk.asc', bytes: () => junk(50 * 1024 * 1024), kind: 'reader',
-      caption: 'Model reader', says: 'JUNK.ASC: Token longer than 79 characters in file.Exitting...' },
+    // The reader's message comes in the effect's Warning box.
+    { title: 'a file broken off in a number', file: 'broken.asc', text: malformedText, kind: 'message-box',
+      caption: 'Warning', says: 'Number not found in file.Exitting...' },
+    { title: '50 MB of junk', file: 'junk.asc', bytes: () => junk(50 * 1024 * 1024), kind: 'message-box',
+      caption: 'Warning', says: 'Token longer than 79 characters in file.Exitting...' },
   ];
   for (const load of loads) {
     test(`${load.title}: "${load.says}"`, async () => {
       const path = scratchFile(load.file, load.bytes ? load.bytes() : load.text);
       const native = readerSays(path);
-      if (load.kind === 'reader' && native.failure !== null) {
-        assert.equal(load.says, `${load.file.toUpperCase()}: ${native.failure}`, 'kwo-host check says the same');
+      if (native.failure !== null) {
+        assert.equal(load.says, native.failure, 'kwo-host check says the same');
       }
       const page = await openPage({ model: 'cube.asc', frames: 1 });
       await waitForPasses(page, 1);
@@ -402,7 +403,7 @@ describe('every load ends in a result', () => {
     await waitForPasses(page, 1);
     await dropFiles(page, [{ name: 'broken.asc', text: malformedText }]);
     await waitForNotices(page, [
-      { kind: 'reader', caption: 'Model reader', text: 'BROKEN.ASC: Number not found in file.Exitting...' },
+      { kind: 'message-box', caption: 'Warning', text: 'Number not found in file.Exitting...' },
     ]);
     for (let i = 0; i < 3; ++i) {
       await step(page);

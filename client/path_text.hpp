@@ -1,0 +1,37 @@
+// Paths held as std::filesystem::path and spoken as UTF-8 text. On Windows a
+// path is UTF-16 inside and every file is opened through the wide calls, so
+// a name outside the system's code page opens too; narrow text never goes
+// through path::string(), which converts by the C locale there.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kwo_host {
+
+inline std::filesystem::path pathFromUtf8(std::string_view text) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+inline std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// std::fopen with a path: _wfopen on Windows.
+inline std::FILE* openFile(const std::filesystem::path& path, const char* mode) {
+#if defined(_WIN32)
+    std::wstring wideMode;
+    for (const char* c = mode; *c != '\0'; ++c) {
+        wideMode.push_back(static_cast<wchar_t>(*c));
+    }
+    return _wfopen(path.c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+} // namespace kwo_host
