@@ -9,6 +9,7 @@ libraries kwo-host writes with.
 """
 
 import os
+import re
 import shutil
 import signal
 import struct
@@ -538,7 +539,9 @@ def check_failure(case, model):
     """The reader's message for a malformed model, as kwo-host check gives it."""
     done = case.run_host("check", model)
     case.assertEqual(done.returncode, 1, done.stderr)
-    return done.stderr.split('the reader stops with "')[1].rstrip().rstrip('"')
+    said = re.search(r'the reader stops at [^"]* with "(.*)"$', done.stderr.rstrip())
+    case.assertIsNotNone(said, done.stderr)
+    return said.group(1)
 
 
 def block(enabled, color, name):
