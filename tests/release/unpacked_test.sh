@@ -64,16 +64,26 @@ FileVersion $version
 ProductVersion $version"
 [ "$probe" = "$wanted" ] || fail "the module loaded from the folder told:"$'\n'"$probe"$'\n'"instead of:"$'\n'"$wanted"
 
-# The shipped kwo-host.exe and module draw what the Linux build draws. From a
-# copy in a plain path: kwo-host.exe's own paths are still 8-bit.
-plain=$work/plain/$name
-mkdir -p "$plain"
-cp -r "$folder/." "$plain/"
-(cd "$plain" && wine ./kwo-host.exe render --model castle.asc --frames 30 --raw windows.raw >/dev/null) ||
-  fail "kwo-host.exe render failed"
-"$root/build/linux-release/module/kwo-host" render --model "$root/models/castle.asc" --frames 30 \
-  --raw "$work/linux.raw" >/dev/null
-cmp -s "$plain/windows.raw" "$work/linux.raw" || fail "kwo-host.exe's frame 30 of the castle is not the Linux one"
+# The shipped kwo-host.exe and module, run from the unpacked folder, do what
+# the Linux build does: the castle's GIF, an imported OBJ, a check and a
+# settings block that comes back the same.
+linux_host=$root/build/linux-release/module/kwo-host
+in_folder() { (cd "$folder" && wine ./kwo-host.exe "$@" | tr -d '\r'); }
+in_folder render --model castle.asc --frames 30 --out windows.gif >/dev/null || fail "kwo-host.exe render failed"
+"$linux_host" render --model "$root/models/castle.asc" --frames 30 --out "$work/linux.gif" >/dev/null
+cmp -s "$folder/windows.gif" "$work/linux.gif" || fail "kwo-host.exe's GIF of the castle is not the Linux one"
+cp "$root/tests/import/fixtures/house.obj" "$folder/"
+in_folder import house.obj --out house.asc >/dev/null || fail "kwo-host.exe import failed"
+"$linux_host" import "$root/tests/import/fixtures/house.obj" --out "$work/house.asc" >/dev/null
+cmp -s "$folder/house.asc" "$work/house.asc" || fail "kwo-host.exe's import of house.obj is not the Linux one"
+checked=$(in_folder check house.asc | tail -n 1) || fail "kwo-host.exe check failed"
+[ "$checked" = "$("$linux_host" check "$work/house.asc" | tail -n 1 | sed "s|$work/||")" ] ||
+  fail "kwo-host.exe check said '$checked'"
+in_folder render --model castle.asc --color 0xFF8000 --frames 2 --out a.png --save-settings first.blk >/dev/null &&
+  in_folder render --load-settings first.blk --model-dir . --frames 2 --out b.png --save-settings second.blk \
+    >/dev/null || fail "kwo-host.exe's settings round trip failed"
+cmp -s "$folder/first.blk" "$folder/second.blk" || fail "the settings block did not come back the same"
+rm -f "$folder"/{windows.gif,house.obj,house.asc,a.png,b.png,first.blk,second.blk}
 
 ORX_ONE_FILE_PAGE="$folder/3d-orx-page.html" node --test "$root/web/tests/one_file_page.test.mjs" ||
   fail "the one-file page from the unpacked folder (above)"
