@@ -73,8 +73,8 @@ in_folder render --model castle.asc --frames 30 --out windows.gif >/dev/null || 
 "$linux_host" render --model "$root/models/castle.asc" --frames 30 --out "$work/linux.gif" >/dev/null
 cmp -s "$folder/windows.gif" "$work/linux.gif" || fail "kwo-host.exe's GIF of the castle is not the Linux one"
 cp "$root/tests/import/fixtures/house.obj" "$folder/"
-in_folder import house.obj --out house.asc >/dev/null || fail "kwo-host.exe import failed"
-"$linux_host" import "$root/tests/import/fixtures/house.obj" --out "$work/house.asc" >/dev/null
+in_folder import house.obj -o house.asc >/dev/null || fail "kwo-host.exe import failed"
+"$linux_host" import "$root/tests/import/fixtures/house.obj" -o "$work/house.asc" >/dev/null
 cmp -s "$folder/house.asc" "$work/house.asc" || fail "kwo-host.exe's import of house.obj is not the Linux one"
 checked=$(in_folder check house.asc | tail -n 1) || fail "kwo-host.exe check failed"
 [ "$checked" = "$("$linux_host" check "$work/house.asc" | tail -n 1 | sed "s|$work/||")" ] ||
