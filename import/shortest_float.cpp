@@ -96,7 +96,7 @@ std::string scientific(const Shortest& s) {
     if (s.digits.size() > 1) {
         text += "." + s.digits.substr(1);
     }
-    char exponent[8];
+    char exponent[16];
     std::snprintf(exponent, sizeof exponent, "e%c%02d", s.exponent < 0 ? '-' : '+',
                   std::abs(s.exponent));
     return text + exponent;

@@ -13,9 +13,10 @@
 #           their playwright-core; a machine with its own Node.js keeps it
 #           and its npm (Debian's npm would replace that Node.js)
 # The Windows and WebAssembly builds compile the import's libraries from
-# Debian's source packages (cmake/cross_libs.cmake), so the test group also
-# needs dpkg-dev, the header-only libraries and apt's deb-src entries, which
-# are added where missing.
+# Debian's source packages (cmake/cross_libs.cmake), so the test and web
+# groups also need dpkg-dev, the header-only libraries, the Linux libraries
+# whose versions they build, and apt's deb-src entries, which are added where
+# missing.
 #
 #   bash tools/setup-debian.sh render test
 set -euo pipefail
@@ -27,7 +28,7 @@ test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-f
   g++-mingw-w64-i686 wine wine32:i386 binutils)
 cross=(dpkg-dev libstb-dev libutfcpp-dev "${render[@]}")
 test+=("${cross[@]}")
-web=(cmake make emscripten node-acorn chromium fonts-dejavu-core)
+web=(cmake make emscripten node-acorn chromium fonts-dejavu-core "${cross[@]}")
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
 packages=()
@@ -63,7 +64,7 @@ add_debian_sources() {
 }
 updated=false
 case " $* " in
-  *" test "*)
+  *" test "* | *" web "*)
     if [ -z "$(apt-get indextargets 'Created-By: Sources')" ]; then
       # Which entries are Debian's shows once apt has read every Release file.
       $sudo apt-get update

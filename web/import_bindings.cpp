@@ -1,6 +1,7 @@
 // The model import as the page's import worker (import_worker.js) sees it:
 // the same steps as kwo-host import, on files the worker wrote into its
 // in-memory file system, in a WebAssembly instance of its own.
+#include "import/count_text.hpp"
 #include "import/model_import.hpp"
 #include "import/report_text.hpp"
 
@@ -9,6 +10,7 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -35,6 +37,26 @@ class PostedProgress : public kwo_import::ImportProgress {
     std::string stage_;
     long total_ = 0;
 };
+
+// Memory kept back for the moment it runs out: without it, an import that
+// fills the instance with small blocks leaves no room even for the
+// std::bad_alloc that says so. The first allocation that fails gives it back
+// and throws.
+constexpr std::size_t kReserve = 4 << 20;
+std::unique_ptr<char[]> reserve;
+
+void giveBackReserve() {
+    reserve.reset();
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+void keepReserve() {
+    if (!reserve) {
+        reserve = std::make_unique<char[]>(kReserve);
+    }
+    std::set_new_handler(giveBackReserve);
+}
 
 val textList(const std::vector<std::string>& lines) {
     val list = val::array();
@@ -69,20 +91,23 @@ val failure(const std::string& message, bool memory) {
 val importFile(const std::string& input, const std::string& output, const std::string& up,
                double faces, val progress) {
     try {
+        keepReserve();
         PostedProgress posted(std::move(progress));
         const kwo_import::ImportReport report =
             kwo_import::importModel(input, output, optionsOf(up, faces), posted);
         val result = val::object();
         result.set("lines", textList(kwo_import::describeImport(input, report)));
-        result.set("meshes", static_cast<double>(report.meshes));
-        result.set("vertices", static_cast<double>(report.vertices));
-        result.set("faces", static_cast<double>(report.faces));
+        result.set("written", kwo_import::counted(report.meshes, "mesh", "meshes") + ", " +
+                                  kwo_import::counted(report.vertices, "vertex", "vertices") +
+                                  ", " + kwo_import::counted(report.faces, "face", "faces"));
         return result;
     } catch (const std::bad_alloc&) {
         return failure("cannot import " + input + ": out of memory", true);
     } catch (const kwo_import::ImportFailure& error) {
         const std::string message = error.what();
         return failure(message, message.find("bad_alloc") != std::string::npos);
+    } catch (const std::exception& error) {
+        return failure("cannot import " + input + ": " + error.what(), false);
     }
 }
 

@@ -57,6 +57,7 @@ const operations = {
   // files: [{ name, bytes }], `main` the one to import; `up` '' (guessed),
   // 'x', 'y' or 'z'; `faces` 0 for all of them.
   import({ files, main, up, faces }) {
+    const start = performance.now();
     clearFolder();
     for (const { name, bytes } of files) {
       module.FS.writeFile(`${kFolder}/${name}`, bytes);
@@ -71,6 +72,7 @@ const operations = {
       result.bytes = module.FS.readFile(`${kFolder}/${written}`);
     }
     clearFolder();
+    result.ms = performance.now() - start;
     result.memoryBytes = memory.buffer.byteLength;
     return result;
   },

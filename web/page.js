@@ -211,6 +211,8 @@ const state = {
   spares: [],
   // Actions under way: no pass is asked for meanwhile.
   busy: 0,
+  // The import worker's time for each import, from its files to the result.
+  importTimes: [],
 };
 
 function keep(list, value) {
@@ -563,7 +565,7 @@ function importOptions() {
 }
 
 function importNotice(result) {
-  const wrote = `wrote ${result.name}: ${result.meshes} meshes, ${result.vertices} vertices, ${result.faces} faces`;
+  const wrote = `wrote ${result.name}: ${result.written}`;
   addNotice('imported', 'Imported', [...result.lines, wrote].join('\n'));
 }
 
@@ -615,6 +617,7 @@ async function importModel(files, main) {
     return;
   }
   importNotice(result);
+  state.importTimes.push(result.ms);
   const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
   showLoad(added.load);
 }
@@ -913,12 +916,14 @@ async function start() {
 
 // For tests and benchmarks: the passes shown so far, the time of each
 // renderFrame call and of the worker's whole pass (with the picture), the
-// animation frames' time stamps and this thread's work in each.
+// animation frames' time stamps and this thread's work in each, and each
+// import's time in the import worker.
 window.orxPage = {
   passTimes: () => [...state.passTimes],
   frameStamps: () => [...state.frameStamps],
   mainThreadTimes: () => [...state.workTimes],
   workerTimes: () => [...state.taskTimes],
+  importTimes: () => [...state.importTimes],
 };
 
 wireDropping();
