@@ -1,9 +1,11 @@
 #include "shortest_float.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace kwo_import {
@@ -67,8 +69,10 @@ struct Shortest {
 };
 
 // Of the decimals with `length` digits around the value, the two that are
-// below and above it; the nearer of those that read back.
-Shortest shortest(const Expansion& x, float value) {
+// below and above it; the nearer of those that read back. Slow (printf and
+// strtof), for the values the quick way leaves.
+Shortest shortestExactly(float value) {
+    const Expansion x = exactly(value);
     for (std::size_t length = 1; length < x.digits.size(); ++length) {
         const std::string down = x.digits.substr(0, length);
         int upExponent = x.exponent;
@@ -83,6 +87,49 @@ Shortest shortest(const Expansion& x, float value) {
         }
     }
     return {x.digits, x.exponent};
+}
+
+// The quick way, for 2^-10 <= value < 2^24, where it is exact in doubles.
+// The floats that read back as this one lie between the midpoints to its
+// neighbours (the midpoints themselves too when its significand is even).
+// Scaled by 10^t, t = 0, 1, ... 11, the first scale whose interval holds a
+// whole number gives the fewest digits, and of its whole numbers the one
+// nearest the scaled value. The midpoints have at most 26 significant bits
+// and 5^11 < 2^26, so every product is exact; below 2^24 the interval at
+// t = 0 is at most 1 wide, so a whole number there is the only one.
+std::optional<Shortest> shortestQuickly(float value) {
+    if (!(value >= 0x1p-10f && value < 0x1p24f)) {
+        return std::nullopt;
+    }
+    const double v = value;
+    const double low = (v + std::nextafter(value, 0.0f)) / 2;
+    const double high = (v + std::nextafter(value, 0x1p25f)) / 2;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool boundsRead = bits % 2 == 0; // a tie rounds to the even significand
+    double scale = 1.0;
+    for (int t = 0; t <= 11; ++t, scale *= 10.0) {
+        const double x = v * scale;
+        const double l = low * scale;
+        const double h = high * scale;
+        const double below = std::floor(x);
+        const double above = below + 1.0;
+        const auto inside = [&](double n) {
+            return boundsRead ? l <= n && n <= h : l < n && n < h;
+        };
+        const bool belowIn = inside(below);
+        const bool aboveIn = inside(above);
+        if (!belowIn && !aboveIn) {
+            continue;
+        }
+        const double under = x - below;
+        const double over = above - x;
+        const bool up = aboveIn && (!belowIn || over < under ||
+                                    (over == under && std::fmod(below, 2.0) == 1.0));
+        const std::string digits = std::to_string(static_cast<std::uint64_t>(up ? above : below));
+        return Shortest{digits, static_cast<int>(digits.size()) - 1 - t};
+    }
+    return std::nullopt;
 }
 
 // The digits without their trailing zeros (a rounded-up "10" is "1").
@@ -105,13 +152,21 @@ std::string scientific(const Shortest& s) {
 // A whole number is written with all its digits, as printf's %.0f does:
 // only floats of 2^23 and more have fewer digits than places, and they are
 // whole.
-std::string fixed(const Shortest& s, const Expansion& x) {
+std::string wholeDigits(float value) {
+    if (value < 0x1p63f) {
+        return std::to_string(static_cast<std::uint64_t>(value));
+    }
+    const Expansion x = exactly(value);
+    return x.digits.substr(0, static_cast<std::size_t>(x.exponent + 1));
+}
+
+std::string fixed(const Shortest& s, float value) {
     const int length = static_cast<int>(s.digits.size());
     if (s.exponent < 0) {
         return "0." + std::string(static_cast<std::size_t>(-s.exponent - 1), '0') + s.digits;
     }
     if (length <= s.exponent + 1) {
-        return x.digits.substr(0, static_cast<std::size_t>(x.exponent + 1));
+        return wholeDigits(value);
     }
     return s.digits.substr(0, static_cast<std::size_t>(s.exponent + 1)) + "." +
            s.digits.substr(static_cast<std::size_t>(s.exponent + 1));
@@ -138,10 +193,12 @@ char* putShortestFloat(char* out, float value) {
     if (value == 0.0f) {
         return put(out, "0");
     }
-    const Expansion x = exactly(value);
-    Shortest s = shortest(x, value);
+    Shortest s = shortestQuickly(value).value_or(Shortest{});
+    if (s.digits.empty()) {
+        s = shortestExactly(value);
+    }
     trim(s);
-    const std::string f = fixed(s, x);
+    const std::string f = fixed(s, value);
     const std::string e = scientific(s);
     return put(out, f.size() <= e.size() ? f : e);
 }

@@ -86,7 +86,7 @@ TEST(ShortestFloat, WritesWhatToCharsWritesAroundEveryPowerOfTwo) {
 }
 
 // Random bit patterns over the whole range, and coordinates as a fitted
-// model has them.
+// model has them: of many binary digits, and of few decimal ones.
 TEST(ShortestFloat, WritesWhatToCharsWritesForRandomFloats) {
     std::mt19937 bits(2024);
     std::vector<float> values;
@@ -97,6 +97,8 @@ TEST(ShortestFloat, WritesWhatToCharsWritesForRandomFloats) {
         }
         values.push_back(static_cast<float>(kwo_import::drawBelow(bits, 1u << 30)) / 1048576.0f -
                          512.0f);
+        values.push_back(static_cast<float>(kwo_import::drawBelow(bits, 2000000)) / 1000.0f -
+                         1000.0f);
     }
     expectSameText(values);
 }

@@ -659,7 +659,8 @@ describe('layout', () => {
     const labels = [
       ['Enable 3D effect', 'enabled'], ['Model', 'model'], ['Colour', 'colorText'], ['Colour picker', 'color'],
       ['Width', 'width'], ['Height', 'height'], ['Background', 'backgroundText'], ['Background picker', 'background'],
-      ['Open .ASC files', 'openModels'], ['Restore settings', 'loadSettings'],
+      ['Open model files', 'openModels'], ['Import: up axis', 'upAxis'],
+      ['Import: simplify to at most N faces', 'simplifyFaces'], ['Restore settings', 'loadSettings'],
     ];
     for (const [label, id] of labels) {
       assert.equal(await page.getByLabel(label, { exact: true }).getAttribute('id'), id, `"${label}" labels #${id}`);
