@@ -222,6 +222,36 @@ describe('a broken file gives the import\'s message while the effect turns', () 
   });
 });
 
+describe('large models', () => {
+  test('the progress bar goes through the import\'s stages while the effect turns', async () => {
+    const page = await openPage({ model: 'cube.asc' });
+    const model = join(scratch, 'progress.ply');
+    execFileSync('python3', [join(projectRoot, 'tests', 'import', 'make_fixtures.py'), 'torus', model, '300']);
+    await page.evaluate(() => {
+      window.seen = [];
+      new MutationObserver(() => {
+        const text = document.getElementById('progressText').textContent;
+        if (!document.getElementById('progress').hidden && window.seen.at(-1) !== text) {
+          window.seen.push(text);
+        }
+      }).observe(document.getElementById('progress'), { subtree: true, childList: true, characterData: true, attributes: true });
+    });
+    const before = await passes(page);
+    await dropFiles(page, [{ name: 'progress.ply', path: model }]);
+    const outcome = await importOutcome(page);
+    assert.ok(outcome.some((notice) => notice.kind === 'imported'), JSON.stringify(outcome));
+    assert.ok((await passes(page)) > before, 'the effect turned meanwhile');
+    assert.equal(await page.$eval('#progress', (element) => element.hidden), true, 'the bar goes when it is done');
+    const seen = await page.evaluate(() => window.seen);
+    // The import's stages, then the effect's load of the file it wrote.
+    const stages = [...new Set(seen.map((text) => /^Importing progress\.ply: (\w+), \d+ %$/.exec(text)?.[1] ??
+      (text.startsWith('Loading PROGRESS.ASC: ') ? 'loading' : text)))];
+    assert.deepEqual(stages, ['converting', 'writing', 'loading'], seen.join('\n'));
+    assert.ok(seen.includes('Importing progress.ply: writing, 100 %'), seen.join('\n'));
+    await closePage(page);
+  });
+});
+
 describe('the import\'s memory', () => {
   test('a model larger than the import may hold fails with a message, and the next import works', async () => {
     const page = await openPage({ model: 'cube.asc', importMemory: 64 });
