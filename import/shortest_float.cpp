@@ -89,6 +89,29 @@ Shortest shortestExactly(float value) {
     return {x.digits, x.exponent};
 }
 
+// The shortest digits as a whole number, without trailing zeros, and the
+// power of ten of the first digit.
+struct Decimal {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+};
+
+int digitCount(std::uint64_t n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// `digits` times 10^-t, its trailing zeros taken off.
+Decimal decimalOf(std::uint64_t digits, int t) {
+    for (; digits % 10 == 0; digits /= 10) {
+        --t;
+    }
+    return {digits, digitCount(digits) - 1 - t};
+}
+
 // The quick way, for 2^-10 <= value < 2^24, where it is exact in doubles.
 // The floats that read back as this one lie between the midpoints to its
 // neighbours (the midpoints themselves too when its significand is even).
@@ -97,7 +120,7 @@ Shortest shortestExactly(float value) {
 // nearest the scaled value. The midpoints have at most 26 significant bits
 // and 5^11 < 2^26, so every product is exact; below 2^24 the interval at
 // t = 0 is at most 1 wide, so a whole number there is the only one.
-std::optional<Shortest> shortestQuickly(float value) {
+std::optional<Decimal> shortestQuickly(float value) {
     if (!(value >= 0x1p-10f && value < 0x1p24f)) {
         return std::nullopt;
     }
@@ -126,55 +149,100 @@ std::optional<Shortest> shortestQuickly(float value) {
         const double over = above - x;
         const bool up = aboveIn && (!belowIn || over < under ||
                                     (over == under && std::fmod(below, 2.0) == 1.0));
-        const std::string digits = std::to_string(static_cast<std::uint64_t>(up ? above : below));
-        return Shortest{digits, static_cast<int>(digits.size()) - 1 - t};
+        return decimalOf(static_cast<std::uint64_t>(up ? above : below), t);
     }
     return std::nullopt;
 }
 
-// The digits without their trailing zeros (a rounded-up "10" is "1").
-void trim(Shortest& s) {
-    const std::size_t last = s.digits.find_last_not_of('0');
-    s.digits.resize(last == std::string::npos ? 1 : last + 1);
+Decimal shortest(float value) {
+    if (const std::optional<Decimal> quick = shortestQuickly(value)) {
+        return *quick;
+    }
+    const Shortest s = shortestExactly(value);
+    const auto digits = std::strtoull(s.digits.c_str(), nullptr, 10);
+    return decimalOf(digits, static_cast<int>(s.digits.size()) - 1 - s.exponent);
 }
 
-std::string scientific(const Shortest& s) {
-    std::string text = s.digits.substr(0, 1);
-    if (s.digits.size() > 1) {
-        text += "." + s.digits.substr(1);
+char* putDigits(char* out, std::uint64_t n) {
+    char text[20];
+    int length = 0;
+    do {
+        text[length++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (length > 0) {
+        *out++ = text[--length];
     }
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", s.exponent < 0 ? '-' : '+',
-                  std::abs(s.exponent));
-    return text + exponent;
+    return out;
+}
+
+char* putZeros(char* out, int count) {
+    for (; count > 0; --count) {
+        *out++ = '0';
+    }
+    return out;
+}
+
+// d.ddde+XX, the exponent of at least two digits.
+char* putScientific(char* out, const Decimal& d) {
+    char digits[20];
+    const int length = static_cast<int>(putDigits(digits, d.digits) - digits);
+    *out++ = digits[0];
+    if (length > 1) {
+        *out++ = '.';
+        std::memcpy(out, digits + 1, static_cast<std::size_t>(length - 1));
+        out += length - 1;
+    }
+    *out++ = 'e';
+    *out++ = d.exponent < 0 ? '-' : '+';
+    const int e = std::abs(d.exponent);
+    if (e < 10) {
+        *out++ = '0';
+    }
+    return putDigits(out, static_cast<std::uint64_t>(e));
 }
 
 // A whole number is written with all its digits, as printf's %.0f does:
 // only floats of 2^23 and more have fewer digits than places, and they are
-// whole.
-std::string wholeDigits(float value) {
-    if (value < 0x1p63f) {
-        return std::to_string(static_cast<std::uint64_t>(value));
+// whole (and below 10^15 when fixed is the shorter form).
+char* putFixed(char* out, const Decimal& d, float value) {
+    const int length = digitCount(d.digits);
+    if (d.exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        return putDigits(putZeros(out, -d.exponent - 1), d.digits);
     }
-    const Expansion x = exactly(value);
-    return x.digits.substr(0, static_cast<std::size_t>(x.exponent + 1));
+    if (length <= d.exponent + 1) {
+        return putDigits(out, static_cast<std::uint64_t>(value));
+    }
+    char digits[20];
+    putDigits(digits, d.digits);
+    const auto whole = static_cast<std::size_t>(d.exponent + 1);
+    std::memcpy(out, digits, whole);
+    out += whole;
+    *out++ = '.';
+    std::memcpy(out, digits + whole, static_cast<std::size_t>(length) - whole);
+    return out + (static_cast<std::size_t>(length) - whole);
 }
 
-std::string fixed(const Shortest& s, float value) {
-    const int length = static_cast<int>(s.digits.size());
-    if (s.exponent < 0) {
-        return "0." + std::string(static_cast<std::size_t>(-s.exponent - 1), '0') + s.digits;
+int fixedLength(const Decimal& d) {
+    const int length = digitCount(d.digits);
+    if (d.exponent < 0) {
+        return length + 1 - d.exponent;
     }
-    if (length <= s.exponent + 1) {
-        return wholeDigits(value);
-    }
-    return s.digits.substr(0, static_cast<std::size_t>(s.exponent + 1)) + "." +
-           s.digits.substr(static_cast<std::size_t>(s.exponent + 1));
+    return length <= d.exponent + 1 ? d.exponent + 1 : length + 1;
 }
 
-char* put(char* out, const std::string& text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+int scientificLength(const Decimal& d) {
+    const int length = digitCount(d.digits);
+    const int e = std::abs(d.exponent);
+    return length + (length > 1 ? 1 : 0) + 2 + (e < 100 ? 2 : 3);
+}
+
+char* put(char* out, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
 }
 
 } // namespace
@@ -193,14 +261,8 @@ char* putShortestFloat(char* out, float value) {
     if (value == 0.0f) {
         return put(out, "0");
     }
-    Shortest s = shortestQuickly(value).value_or(Shortest{});
-    if (s.digits.empty()) {
-        s = shortestExactly(value);
-    }
-    trim(s);
-    const std::string f = fixed(s, value);
-    const std::string e = scientific(s);
-    return put(out, f.size() <= e.size() ? f : e);
+    const Decimal d = shortest(value);
+    return fixedLength(d) <= scientificLength(d) ? putFixed(out, d, value) : putScientific(out, d);
 }
 
 } // namespace kwo_import

@@ -1,5 +1,6 @@
 // A float as std::to_chars(first, last, value) writes it, for C++ libraries
-// without a float to_chars (libc++ before 14, as in emscripten): the fewest
+// without a float to_chars (emscripten's libc++; the native builds use the
+// library's, and a test holds this one to it): the fewest
 // significant digits that read back as the same float (of those, the
 // nearest, an even last digit on a tie), in fixed notation or scientific
 // ("1e+10", "1e-05"), whichever is shorter, fixed on a tie.
