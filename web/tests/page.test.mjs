@@ -834,7 +834,9 @@ describe('large files', () => {
     const full = await memory();
     assert.ok(full - empty > 8 * text.length, `ten copies take room: ${empty} → ${full} bytes`);
     for (let i = 0; i < 10; ++i) {
+      // Picked (again, for the first), it loads before it is removed.
       await page.selectOption('#model', `COPY${i}.ASC`);
+      await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: `COPY${i}.ASC: 22500 vertices, 44402 faces` }]);
       await page.click('#removeModel');
       await waitForNotices(page, [
         { kind: 'loaded', caption: 'Loaded', text: 'CASTLE.ASC: 745 vertices, 842 faces' },
