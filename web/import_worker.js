@@ -78,13 +78,13 @@ const operations = {
   },
 };
 
-// A trap or an abort leaves the instance unusable: the reply says so, and
-// the page ends this worker.
+// A trap or an abort leaves the instance unusable: the page ends this worker
+// when the reply is an error.
 onmessage = async ({ data }) => {
   try {
     const result = await operations[data.op](data.args);
     postMessage({ id: data.id, result }, result?.bytes ? [result.bytes.buffer] : []);
   } catch (error) {
-    postMessage({ id: data.id, error: String(error?.message ?? error), broken: true });
+    postMessage({ id: data.id, error: String(error?.message ?? error) });
   }
 };

@@ -101,7 +101,7 @@ function startImporter() {
       const { done, fail } = importer.waiting.get(data.id);
       importer.waiting.delete(data.id);
       if (data.error) {
-        fail(Object.assign(new Error(data.error), { broken: data.broken === true }));
+        fail(new Error(data.error));
       } else {
         done(data.result);
       }
