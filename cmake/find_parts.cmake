@@ -7,8 +7,9 @@
 # kwo-host's model import: assimp reads the formats, meshoptimizer simplifies.
 set(orx_import FALSE)
 orx_part_wanted(IMPORT wanted)
-if(wanted AND ORX_BUILD_TOOLS AND CMAKE_CROSSCOMPILING)
-  # Built for the target from Debian's sources, with giflib beside them.
+if(wanted AND (ORX_BUILD_TOOLS OR EMSCRIPTEN) AND CMAKE_CROSSCOMPILING)
+  # Built for the target from Debian's sources, with giflib beside them; the
+  # page has the import without kwo-host.
   include(cmake/cross_libs.cmake)
   set(need "")
   orx_part_need(need assimp_FOUND

@@ -1,5 +1,7 @@
 #include "asc_writer.hpp"
 
+#include "shortest_float.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <version>
 
 namespace kwo_import {
 
@@ -35,8 +38,13 @@ char* putNumber(char* out, Unsigned value) {
 }
 
 // Shortest round trip: the reader's from_chars gives back this very float.
+// Where the C++ library has no float to_chars, the same text from our own.
 char* putFloat(char* out, float value) {
+#if defined(__cpp_lib_to_chars)
     return std::to_chars(out, out + 32, value).ptr;
+#else
+    return putShortestFloat(out, value);
+#endif
 }
 
 std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z,

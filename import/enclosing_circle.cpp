@@ -1,8 +1,9 @@
 #include "enclosing_circle.hpp"
 
+#include "fixed_shuffle.hpp"
+
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace kwo_import {
 
@@ -50,7 +51,7 @@ Circle throughThree(const PlanePoint& a, const PlanePoint& b, const PlanePoint& 
 
 Circle smallestEnclosingCircle(std::vector<PlanePoint> points) {
     // A fixed seed: the fit, and so the file, come out the same every time.
-    std::shuffle(points.begin(), points.end(), std::mt19937(12345));
+    fixedShuffle(points, 12345);
     if (points.empty()) {
         return {};
     }

@@ -28,19 +28,20 @@ std::size_t clustered(const ImportedMesh& mesh, std::vector<std::uint32_t>& out,
 }
 
 // Largest remainders: each mesh its whole share, the faces left over to
-// those whose shares came closest to another face.
+// those whose shares came closest to another face. In whole numbers, so that
+// every target rounds alike (long double is 80 bits on x86, 128 in
+// WebAssembly): a share is faces * meshFaces / total, its remainder that
+// division's.
 std::vector<std::size_t> sharesOf(const ImportedModel& model, long long faces) {
-    const auto total = static_cast<long double>(model.faceCount());
+    const long long total = model.faceCount();
     std::vector<std::size_t> shares;
-    std::vector<std::pair<long double, std::size_t>> remainders;
+    std::vector<std::pair<long long, std::size_t>> remainders;
     long long left = faces;
     for (std::size_t m = 0; m < model.meshes.size(); ++m) {
-        const long double exact = static_cast<long double>(faces) *
-                                  static_cast<long double>(model.meshes[m].faceCount()) / total;
-        const auto whole = static_cast<std::size_t>(exact);
-        shares.push_back(whole);
-        remainders.emplace_back(exact - static_cast<long double>(whole), m);
-        left -= static_cast<long long>(whole);
+        const long long scaled = faces * static_cast<long long>(model.meshes[m].faceCount());
+        shares.push_back(static_cast<std::size_t>(scaled / total));
+        remainders.emplace_back(scaled % total, m);
+        left -= scaled / total;
     }
     std::sort(remainders.begin(), remainders.end(), std::greater<>());
     for (std::size_t i = 0; i < remainders.size() && left > 0; ++i, --left) {

@@ -310,9 +310,13 @@ std::string contentsOf(const std::filesystem::path& file) {
     if (!in) {
         throw ImportFailure("it cannot be opened");
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    // Sized first, so that running out of memory is std::bad_alloc rather
+    // than a stream that stops early and looks like a file cut short.
+    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(file)), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        throw ImportFailure("it cannot be read");
+    }
+    return bytes;
 }
 
 PlySurface readSurface(const std::string& bytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace kwo_import {
 
@@ -14,9 +15,12 @@ constexpr std::size_t kSmallestTable = 1024;
 // once before the first is needed, rather than one wait after another.
 constexpr std::size_t kBatch = 64;
 
+// One key for 0 and -0. Copied rather than std::bit_cast, which emscripten's
+// C++ library lacks.
 std::uint32_t bitsOf(float value) {
-    // One key for 0 and -0.
-    return value == 0.0f ? 0u : std::bit_cast<std::uint32_t>(value);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return value == 0.0f ? 0u : bits;
 }
 
 std::array<std::uint32_t, 3> keyOf(const float* p) {

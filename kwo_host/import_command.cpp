@@ -13,6 +13,7 @@
 #if defined(KWO_HOST_IMPORT)
 #include "import/count_text.hpp"
 #include "import/model_import.hpp"
+#include "import/report_text.hpp"
 #include "import/source_scene.hpp"
 #include "progress_bar.hpp"
 
@@ -69,45 +70,9 @@ class BarProgress : public kwo_import::ImportProgress {
 };
 
 using kwo_import::counted;
-using kwo_import::grouped;
-
-std::vector<std::string> describe(const std::string& input, const kwo_import::ImportReport& r) {
-    std::vector<std::string> lines;
-    lines.push_back(input + ": " +
-                    counted(static_cast<long long>(r.sourceMeshes), "mesh", "meshes") + ", " +
-                    counted(r.sourceTriangles, "triangle", "triangles") + "; up axis " +
-                    kwo_import::axisName(r.up) + " (" + r.up.why + ")");
-    if (r.pointsAndLines > 0) {
-        lines.push_back("dropped " +
-                        counted(r.pointsAndLines, "point or line", "points and lines"));
-    }
-    if (r.zeroArea > 0) {
-        lines.push_back("dropped " + counted(r.zeroArea, "degenerate face", "degenerate faces") +
-                        " (no area)");
-    }
-    if (r.insideOut > 0) {
-        lines.push_back("turned " + counted(r.insideOut, "inside-out mesh", "inside-out meshes") +
-                        " right side out");
-    }
-    if (r.merged) {
-        lines.push_back("merged " +
-                        counted(static_cast<long long>(r.sourceMeshes), "mesh", "meshes") +
-                        " into one mesh block");
-    }
-    if (r.simplified) {
-        lines.push_back("simplified " + grouped(r.facesBeforeSimplifying) + " faces to " +
-                        grouped(r.faces));
-    }
-    if (r.scale) {
-        char scale[32];
-        std::snprintf(scale, sizeof scale, "%.6g", *r.scale);
-        lines.push_back(std::string("fitted to a 640x480 frame, scaled by ") + scale);
-    }
-    return lines;
-}
 
 void printDescription(const fs::path& input, const kwo_import::ImportReport& report) {
-    for (const std::string& line : describe(utf8Of(input.filename()), report)) {
+    for (const std::string& line : kwo_import::describeImport(utf8Of(input.filename()), report)) {
         std::printf("%s\n", line.c_str());
     }
 }

@@ -16,9 +16,10 @@
 #           their playwright-core; a machine with its own Node.js keeps it
 #           and its npm (Debian's npm would replace that Node.js)
 # The Windows and WebAssembly builds compile the import's libraries from
-# Debian's source packages (cmake/cross_libs.cmake), so the test group also
-# needs dpkg-dev, the header-only libraries and apt's deb-src entries, which
-# are added where missing.
+# Debian's source packages (cmake/cross_libs.cmake), so the test and web
+# groups also need dpkg-dev, the header-only libraries, the Linux libraries
+# whose versions they build, and apt's deb-src entries, which are added where
+# missing.
 #
 #   bash tools/setup-debian.sh render test
 set -euo pipefail
@@ -30,7 +31,7 @@ test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-f
   g++-mingw-w64-i686 wine wine32:i386 binutils)
 cross=(dpkg-dev libstb-dev libutfcpp-dev "${render[@]}")
 test+=("${cross[@]}")
-web=(cmake make emscripten node-acorn chromium fonts-dejavu-core)
+web=(cmake make emscripten node-acorn chromium fonts-dejavu-core "${cross[@]}")
 release=("${cross[@]}" g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 emscripten node-acorn zip git)
 command -v node >/dev/null || release+=(nodejs)
 command -v node >/dev/null || web+=(nodejs)
@@ -69,7 +70,7 @@ add_debian_sources() {
 }
 updated=false
 case " $* " in
-  *" test "* | *" release "*)
+  *" test "* | *" web "* | *" release "*)
     if [ -z "$(apt-get indextargets 'Created-By: Sources')" ]; then
       # Which entries are Debian's shows once apt has read every Release file.
       $sudo apt-get update

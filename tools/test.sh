@@ -53,7 +53,8 @@ done
 cmake --preset linux-fuzz -DORX_REQUIRE_ALL=ON
 cmake --build --preset linux-fuzz -j "$jobs"
 bash tests/fuzz/run.sh build/linux-fuzz "${ORX_FUZZ_SECONDS:-60}"
-# The page in headless Chromium: its pixels against the linux-release kwo-host.
+# The page in headless Chromium: its pixels and its imported model files
+# against the linux-release kwo-host.
 bash tools/web.sh --build
 npm ci --prefix web --no-audit --no-fund
 # The runner counts skipped and todo tests as passed too; its TAP report
@@ -61,7 +62,7 @@ npm ci --prefix web --no-audit --no-fund
 page_results=$PWD/build/web/page-tests.tap
 node --test --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$page_results" web/tests/page.test.mjs \
-  web/tests/one_file_page.test.mjs
+  web/tests/one_file_page.test.mjs web/tests/import.test.mjs
 if grep -E '# (SKIP|TODO)' "$page_results" >&2 || ! grep -qx '# skipped 0' "$page_results" ||
   ! grep -qx '# todo 0' "$page_results"; then
   echo "tools/test.sh: page tests skipped or left to do (above; the report is $page_results)" >&2

@@ -57,6 +57,87 @@ worker.onmessage = ({ data }) => {
 
 worker.onerror = (event) => addNotice('page', 'Page', `the module's worker failed: ${event.message}`);
 
+// ---- The import worker ------------------------------------------------------
+
+// The model import runs in a worker of its own (import_worker.js), so the
+// effect keeps turning meanwhile and a failure there leaves it alone. After
+// a failure, or an import that left its instance large, the worker is ended
+// and the next import starts a fresh one.
+const kImportMemoryMiB = [64, 2048];
+const kKeptImportMemory = 256 * 1024 * 1024;
+const importer = {
+  worker: null,
+  ready: null,
+  waiting: new Map(),
+  nextCall: 0,
+  memoryMiB: kImportMemoryMiB[1],
+  extensions: [],
+};
+
+function importCall(op, args, transfer = []) {
+  const id = importer.nextCall++;
+  importer.worker.postMessage({ id, op, args }, transfer);
+  return new Promise((done, fail) => importer.waiting.set(id, { done, fail }));
+}
+
+function endImporter(why) {
+  importer.worker?.terminate();
+  importer.worker = null;
+  importer.ready = null;
+  for (const { fail } of importer.waiting.values()) {
+    fail(new Error(why));
+  }
+  importer.waiting.clear();
+}
+
+function startImporter() {
+  if (importer.ready === null) {
+    importer.worker = new Worker('import_worker.js', { type: 'module' });
+    importer.worker.onmessage = ({ data }) => {
+      if (data.progress) {
+        showImportProgress(data.progress);
+        return;
+      }
+      const { done, fail } = importer.waiting.get(data.id);
+      importer.waiting.delete(data.id);
+      if (data.error) {
+        fail(new Error(data.error));
+      } else {
+        done(data.result);
+      }
+    };
+    // A worker that cannot even start (its script or instance) says so here.
+    importer.worker.onerror = (event) => {
+      event.preventDefault();
+      endImporter(`the import's worker failed: ${event.message || 'it could not start'}`);
+    };
+    importer.ready = importCall('start', { memoryMiB: importer.memoryMiB }).then((started) => {
+      importer.extensions = started.extensions;
+      return started;
+    });
+  }
+  return importer.ready;
+}
+
+// One model's files through the import: its .asc bytes and report, or the
+// import's message.
+async function runImport(files, main, options) {
+  try {
+    await startImporter();
+    const result = await importCall('import', { files, main, ...options });
+    if (result.error !== undefined || result.memoryBytes > kKeptImportMemory) {
+      endImporter('ended');
+    }
+    if (result.error !== undefined && result.memory) {
+      return { error: `${result.error} (the page's import may use up to ${importer.memoryMiB} MiB)` };
+    }
+    return result;
+  } catch (error) {
+    endImporter('ended');
+    return { error: `cannot import ${main}: the import stopped (${error.message})` };
+  }
+}
+
 // ---- Words and numbers ----------------------------------------------------
 
 function colorText(rgb) {
@@ -130,6 +211,8 @@ const state = {
   spares: [],
   // Actions under way: no pass is asked for meanwhile.
   busy: 0,
+  // The import worker's time for each import, from its files to the result.
+  importTimes: [],
 };
 
 function keep(list, value) {
@@ -229,6 +312,13 @@ function showProgress({ name, stage, done, total }) {
   $('progressBar').value = done;
   const verb = stage === 'reading' ? 'Reading' : 'Loading';
   $('progressText').textContent = `${verb} ${name}: ${megabytes(done)} of ${megabytes(total)}`;
+}
+
+function showImportProgress({ name, stage, percent }) {
+  $('progress').hidden = false;
+  $('progressBar').max = 100;
+  $('progressBar').value = percent;
+  $('progressText').textContent = `Importing ${name}: ${stage}, ${percent} %`;
 }
 
 function hideProgress() {
@@ -341,6 +431,9 @@ function followInLink() {
     params.set('frames', String(state.turns));
   } else if (state.stopAfter !== null) {
     params.set('frames', String(state.stopAfter));
+  }
+  if (importer.memoryMiB !== kImportMemoryMiB[1]) {
+    params.set('importMemory', String(importer.memoryMiB));
   }
   const query = '?' + params;
   if (location.search !== query) {
@@ -455,16 +548,80 @@ async function loadAction(op, args) {
   return result;
 }
 
+function extensionOf(name) {
+  const match = /\.[^.]*$/.exec(name);
+  return match ? match[0].toLowerCase() : '';
+}
+
+// "the page takes .asc model files, and imports .3ds, .dae, ...".
+function formatsTaken() {
+  const imported = importer.extensions.length > 0 ? importer.extensions.join(', ') : 'none (the import did not start)';
+  return `the page takes .asc model files, and imports ${imported}`;
+}
+
+// The import's options on the page: the up axis ('' for the format's
+// guess) and the faces to simplify to (0 for all of them).
+function importOptions() {
+  const faces = parseWhole($('simplifyFaces').value);
+  return { up: $('upAxis').value, faces: faces ?? 0 };
+}
+
+function importNotice(result) {
+  const wrote = `wrote ${result.name}: ${result.written}`;
+  addNotice('imported', 'Imported', [...result.lines, wrote].join('\n'));
+}
+
+// Opened or dropped files: .asc files join the model folder as they are;
+// each file the import reads is imported with all the other files beside it
+// (a glTF's .bin, an OBJ's .mtl) and joins it as NAME.asc; anything else
+// alone is refused, naming what the page takes. The last model added is shown.
 async function addModelFiles(files) {
   if (files.length === 0) {
     return;
   }
   clearNotices();
-  const result = await act('addFiles', files);
-  for (const { name, why } of result.refused) {
-    addNotice('page', 'Not opened', `${name}: ${why}`);
+  state.busy += 1;
+  try {
+    await startImporter().catch(() => null);
+  } finally {
+    state.busy -= 1;
   }
-  showLoad(result.load);
+  const models = files.filter((file) => importer.extensions.includes(extensionOf(file.name)));
+  const ascFiles = files.filter((file) => extensionOf(file.name) === '.asc');
+  const others = files.filter((file) => !models.includes(file) && !ascFiles.includes(file));
+  if (models.length === 0) {
+    for (const file of others) {
+      addNotice('page', 'Not opened', `${file.name}: not a model file; ${formatsTaken()}`);
+    }
+  }
+  if (ascFiles.length > 0) {
+    const result = await act('addFiles', ascFiles);
+    for (const { name, why } of result.refused) {
+      addNotice('page', 'Not opened', `${name}: ${why}`);
+    }
+    showLoad(result.load);
+  }
+  if (models.length > 0) {
+    const all = await Promise.all(files.filter((file) => !ascFiles.includes(file))
+      .map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+    for (const model of models) {
+      await importModel(all, model.name);
+    }
+  }
+}
+
+// The effect keeps turning while the import works.
+async function importModel(files, main) {
+  const result = await runImport(files, main, importOptions());
+  hideProgress();
+  if (result.error !== undefined) {
+    addNotice('import', 'Not imported', result.error);
+    return;
+  }
+  importNotice(result);
+  state.importTimes.push(result.ms);
+  const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
+  showLoad(added.load);
 }
 
 async function restoreSettings(file) {
@@ -706,6 +863,9 @@ function readParameters(params) {
     enabled: read('enabled', flag, 1, '0 (off) or 1 (on); 1 is used'),
     frames: read('frames', parseWhole, null, 'a whole number of passes, 0 or more; the page runs on'),
     paused: read('paused', flag, 0, '0 or 1; 0 is used'),
+    importMemory: read('importMemory', within(kImportMemoryMiB), kImportMemoryMiB[1],
+      `the import's memory in MiB, a whole number from ${kImportMemoryMiB[0]} to ${kImportMemoryMiB[1]}; ` +
+      `${kImportMemoryMiB[1]} is used`),
   };
   return { options, faults };
 }
@@ -725,6 +885,8 @@ function modelToShow(requested, models, faults) {
 
 async function start() {
   const { options, faults } = readParameters(new URLSearchParams(location.search));
+  importer.memoryMiB = options.importMemory;
+  startImporter().catch(() => null);
   const identity = await call('start', { model: options.model });
   if (!identity.ok) {
     addNotice('page', 'Module', 'the module could not be loaded');
@@ -756,12 +918,14 @@ async function start() {
 
 // For tests and benchmarks: the passes shown so far, the time of each
 // renderFrame call and of the worker's whole pass (with the picture), the
-// animation frames' time stamps and this thread's work in each.
+// animation frames' time stamps and this thread's work in each, and each
+// import's time in the import worker.
 window.orxPage = {
   passTimes: () => [...state.passTimes],
   frameStamps: () => [...state.frameStamps],
   mainThreadTimes: () => [...state.workTimes],
   workerTimes: () => [...state.taskTimes],
+  importTimes: () => [...state.importTimes],
 };
 
 wireDropping();

@@ -256,6 +256,14 @@ const operations = {
     return { refused, load: chooseEntry(host.modelList().indexOf(upperCase(added[0]))) };
   },
 
+  // An imported model joins the folder as an opened file and is shown.
+  addModel({ name, bytes }) {
+    const stored = writeModel(name, bytes);
+    opened.add(stored);
+    host.reopenPanel();
+    return { load: chooseEntry(host.modelList().indexOf(upperCase(stored))) };
+  },
+
   // An opened file leaves the folder and its bytes go; when it was the model
   // shown, the first of the list takes its place, so its scene goes too.
   removeModel(name) {

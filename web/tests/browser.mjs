@@ -1,7 +1,7 @@
 // The system's Chromium, headless, driven by playwright-core, and the built
 // page served on the loopback interface. Nothing here downloads a browser.
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, readFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -121,4 +121,48 @@ export function parseModelArguments(args, defaults) {
     throw new Error('no model given');
   }
   return options;
+}
+
+export async function passes(page) {
+  return Number(await page.evaluate(() => document.body.dataset.passes));
+}
+
+// One more frame pass, through the page's Step button.
+export async function step(page) {
+  const before = await passes(page);
+  await page.click('#step');
+  await waitForPasses(page, before + 1);
+}
+
+export async function notices(page) {
+  return page.$$eval('#notices li', (items) =>
+    items.map((item) => ({
+      kind: item.dataset.kind,
+      caption: item.querySelector('b').textContent,
+      text: item.querySelector('span').textContent,
+    })),
+  );
+}
+
+export function readWords(file) {
+  const bytes = readFileSync(file);
+  const words = new Uint32Array(bytes.length / 4);
+  for (let i = 0; i < words.length; ++i) {
+    words[i] = bytes.readUInt32LE(4 * i);
+  }
+  return words;
+}
+
+export function firstDifference(a, b) {
+  for (let i = 0; i < a.length; ++i) {
+    if (a[i] !== b[i]) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+export async function downloadBy(page, click) {
+  const [download] = await Promise.all([page.waitForEvent('download'), click()]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
 }

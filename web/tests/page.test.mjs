@@ -14,11 +14,17 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   canvasWords,
+  downloadBy,
+  firstDifference,
   hostFrame,
   kwoHost,
   launchBrowser,
+  notices,
+  passes,
   projectRoot,
+  readWords,
   servePage,
+  step,
   waitForPasses,
 } from './browser.mjs';
 
@@ -55,27 +61,6 @@ async function openPage(query, viewport = { width: 1280, height: 800 }) {
 async function closePage(page) {
   assert.deepEqual(page.errors.map(String), [], 'no errors in the page');
   await page.context().close();
-}
-
-async function passes(page) {
-  return Number(await page.evaluate(() => document.body.dataset.passes));
-}
-
-// One more frame pass, through the page's Step button.
-async function step(page) {
-  const before = await passes(page);
-  await page.click('#step');
-  await waitForPasses(page, before + 1);
-}
-
-async function notices(page) {
-  return page.$$eval('#notices li', (items) =>
-    items.map((item) => ({
-      kind: item.dataset.kind,
-      caption: item.querySelector('b').textContent,
-      text: item.querySelector('span').textContent,
-    })),
-  );
 }
 
 // Waits until the notices are these, newest first.
@@ -117,24 +102,6 @@ function drawnColours(words, background) {
   return seen;
 }
 
-function readWords(file) {
-  const bytes = readFileSync(file);
-  const words = new Uint32Array(bytes.length / 4);
-  for (let i = 0; i < words.length; ++i) {
-    words[i] = bytes.readUInt32LE(4 * i);
-  }
-  return words;
-}
-
-function firstDifference(a, b) {
-  for (let i = 0; i < a.length; ++i) {
-    if (a[i] !== b[i]) {
-      return i;
-    }
-  }
-  return -1;
-}
-
 function scratchFile(name, content) {
   const file = join(scratch, name);
   writeFileSync(file, content);
@@ -157,11 +124,6 @@ function readerSays(file) {
 // kwo-host render --raw for the same view, as 0x00RRGGBB words.
 function hostWords(view) {
   return readWords(hostFrame(join(scratch, 'host.raw'), view));
-}
-
-async function downloadBy(page, click) {
-  const [download] = await Promise.all([page.waitForEvent('download'), click()]);
-  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
 }
 
 // A PNG decoded by the browser, as 0x00RRGGBB words.
@@ -198,6 +160,9 @@ function settingsFile(bytes) {
   return { name: 'stored.blk', mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) };
 }
 
+// What a refused file's notice says the page takes.
+const formatsTaken = 'the page takes .asc model files, and imports .3ds, .dae, .fbx, .glb, .gltf, .obj, ' +
+  '.off, .ply, .prj, .stl, .xml, .zae';
 const cubeText = readFileSync(join(projectRoot, 'models', 'cube.asc'), 'utf8');
 const cubeLines = ['Object has 8 vertices', 'Object has 12 faces'];
 // The cube, broken off in its second vertex line.
@@ -325,7 +290,7 @@ describe('the panel on the page', () => {
     ]);
     await waitForNotices(page, [
       { kind: 'loaded', caption: 'Loaded', text: 'ALPHA.ASC: 8 vertices, 12 faces' },
-      { kind: 'page', caption: 'Not opened', text: 'notes.txt: not an .ASC model file' },
+      { kind: 'page', caption: 'Not opened', text: `notes.txt: not a model file; ${formatsTaken}` },
     ]);
     assert.deepEqual((await panel(page)).models, ['ALPHA.ASC', 'CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC']);
     assert.equal((await panel(page)).selected, 'ALPHA.ASC');
@@ -381,7 +346,7 @@ describe('every load ends in a result', () => {
   const refused = [
     { title: 'a name of 304 characters', file: longName,
       says: `${longName}: its name is 304 characters long; the model list holds names of up to 259` },
-    { title: 'not an .ASC file', file: 'notes.txt', says: 'notes.txt: not an .ASC model file' },
+    { title: 'not an .ASC file', file: 'notes.txt', says: `notes.txt: not a model file; ${formatsTaken}` },
   ];
   for (const file of refused) {
     test(`refused, ${file.title}, and the cube stays: "${file.says.slice(-60)}"`, async () => {
@@ -695,7 +660,8 @@ describe('layout', () => {
     const labels = [
       ['Enable 3D effect', 'enabled'], ['Model', 'model'], ['Colour', 'colorText'], ['Colour picker', 'color'],
       ['Width', 'width'], ['Height', 'height'], ['Background', 'backgroundText'], ['Background picker', 'background'],
-      ['Open .ASC files', 'openModels'], ['Restore settings', 'loadSettings'],
+      ['Open model files', 'openModels'], ['Import: up axis', 'upAxis'],
+      ['Import: simplify to at most N faces', 'simplifyFaces'], ['Restore settings', 'loadSettings'],
     ];
     for (const [label, id] of labels) {
       assert.equal(await page.getByLabel(label, { exact: true }).getAttribute('id'), id, `"${label}" labels #${id}`);
@@ -869,7 +835,9 @@ describe('large files', () => {
     const full = await memory();
     assert.ok(full - empty > 8 * text.length, `ten copies take room: ${empty} → ${full} bytes`);
     for (let i = 0; i < 10; ++i) {
+      // Picked (again, for the first), it loads before it is removed.
       await page.selectOption('#model', `COPY${i}.ASC`);
+      await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: `COPY${i}.ASC: 22500 vertices, 44402 faces` }]);
       await page.click('#removeModel');
       await waitForNotices(page, [
         { kind: 'loaded', caption: 'Loaded', text: 'CASTLE.ASC: 745 vertices, 842 faces' },

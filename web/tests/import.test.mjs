@@ -1,0 +1,272 @@
+// The page's model import in headless Chromium against the Linux kwo-host
+// import: every shared import model and fixture dropped onto the page (with
+// the .bin or .mtl beside it) gives the same .asc file, byte for byte, with
+// and without simplifying, and the same report; the picture of an imported
+// model is kwo-host's; broken files of every format give kwo-host's message
+// while the effect keeps turning; running out of the import's memory is a
+// message too, and the next import works.
+//
+//   node --test web/tests/import.test.mjs   (after bash tools/web.sh --build and
+//                                            the linux-release build of kwo-host)
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, dirname, extname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  canvasWords,
+  downloadBy,
+  firstDifference,
+  hostFrame,
+  kwoHost,
+  launchBrowser,
+  notices,
+  passes,
+  projectRoot,
+  readWords,
+  servePage,
+  step,
+  waitForPasses,
+} from './browser.mjs';
+
+const importModels = join(projectRoot, '..', 'shared', 'import-models');
+const fixtures = join(projectRoot, 'tests', 'import', 'fixtures');
+const kCompanions = ['.bin', '.mtl'];
+
+let browser;
+let served;
+let scratch;
+
+before(async () => {
+  assert.ok(existsSync(kwoHost), `${kwoHost} is built (linux-release)`);
+  assert.ok(existsSync(importModels), `${importModels} holds the shared import models`);
+  scratch = mkdtempSync(join(tmpdir(), 'orx-import-test-'));
+  served = await servePage();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function openPage(query = {}) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error));
+  await page.goto(served.url + '?' + new URLSearchParams(query));
+  await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60000 });
+  return page;
+}
+
+async function closePage(page) {
+  assert.deepEqual(page.errors.map(String), [], 'no errors in the page');
+  await page.context().close();
+}
+
+function modelFiles(folder) {
+  const found = [];
+  for (const entry of readdirSync(folder).sort()) {
+    const path = join(folder, entry);
+    if (statSync(path).isDirectory()) {
+      found.push(...modelFiles(path));
+    } else if (!kCompanions.includes(extname(entry).toLowerCase()) && extname(entry) !== '.md') {
+      found.push(path);
+    }
+  }
+  return found;
+}
+
+// A model and the companions of its folder, as a user drops them together.
+function filesOf(model) {
+  const folder = dirname(model);
+  const companions = readdirSync(folder)
+    .filter((entry) => kCompanions.includes(extname(entry).toLowerCase()))
+    .map((entry) => join(folder, entry));
+  return [model, ...companions].map((path) => ({ name: basename(path), path }));
+}
+
+// Files dropped onto the page, as a user drags them from a file manager.
+async function dropFiles(page, files) {
+  const list = files.map(({ name, path, bytes }) => ({
+    name,
+    base64: (bytes ?? readFileSync(path)).toString('base64'),
+  }));
+  await page.evaluate((dropped) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of dropped) {
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    }
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, list);
+}
+
+// Waits for the import's outcome: its notice, and the load's when it worked.
+async function importOutcome(page) {
+  await page.waitForFunction(() => {
+    const kinds = [...document.querySelectorAll('#notices li')].map((item) => item.dataset.kind);
+    return kinds.includes('import') || kinds.includes('page') ||
+      (kinds.includes('imported') && (kinds.includes('loaded') || kinds.includes('reader')));
+  }, null, { timeout: 300000 });
+  return notices(page);
+}
+
+async function setImportOptions(page, { up = '', faces = '' }) {
+  await page.selectOption('#upAxis', up);
+  await page.fill('#simplifyFaces', String(faces));
+}
+
+// kwo-host import of a copy of the files in a folder of its own, named as
+// the page names them: the file, what it printed, and its message when it
+// failed.
+function linuxImport(files, args = []) {
+  const folder = mkdtempSync(join(scratch, 'linux-'));
+  for (const { name, path, bytes } of files) {
+    writeFileSync(join(folder, name), bytes ?? readFileSync(path));
+  }
+  const output = files[0].name.replace(/\.[^.]*$/, '') + '.asc';
+  const run = spawnSync(kwoHost, ['import', files[0].name, '-o', output, ...args], { cwd: folder, encoding: 'utf8' });
+  const file = join(folder, output);
+  return {
+    file,
+    bytes: existsSync(file) ? readFileSync(file) : null,
+    printed: run.stdout.trimEnd(),
+    message: run.stderr.replace(/^kwo-host: /, '').trimEnd(),
+  };
+}
+
+describe('every model imports to the bytes kwo-host writes', () => {
+  const models = [...modelFiles(importModels), ...modelFiles(fixtures)];
+  const runs = [
+    { title: 'as it is', options: {}, args: [] },
+    { title: 'simplified to 500 faces', options: { faces: 500 }, args: ['--faces', '500'] },
+    { title: 'with Z up', options: { up: 'z' }, args: ['--up', 'z'] },
+  ];
+  for (const run of runs) {
+    test(run.title, async () => {
+      const page = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      await setImportOptions(page, run.options);
+      for (const model of models) {
+        const name = basename(model);
+        const linux = linuxImport(filesOf(model), run.args);
+        await dropFiles(page, filesOf(model));
+        const outcome = await importOutcome(page);
+        if (linux.bytes === null) {
+          assert.deepEqual(outcome, [{ kind: 'import', caption: 'Not imported', text: linux.message }], name);
+          continue;
+        }
+        const imported = outcome.find((notice) => notice.kind === 'imported');
+        assert.equal(imported?.text, linux.printed, `${name}: the report is kwo-host's`);
+        const file = await downloadBy(page, () => page.click('#downloadModel'));
+        // A name the folder has in another letter case is that file, written over.
+        assert.equal(file.name.toUpperCase(), basename(linux.file).toUpperCase(), name);
+        assert.ok(file.bytes.equals(linux.bytes), `${name}: the downloaded file is kwo-host's, byte for byte`);
+      }
+      await closePage(page);
+    });
+  }
+});
+
+describe('an imported model turns as in kwo-host', () => {
+  const shown = [join(importModels, 'gltf', 'Duck.glb'), join(importModels, 'obj', 'teapot.obj')];
+  for (const model of shown) {
+    test(basename(model), async () => {
+      const page = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      await dropFiles(page, filesOf(model));
+      await importOutcome(page);
+      for (let i = 0; i < 5; ++i) {
+        await step(page);
+      }
+      const raw = hostFrame(join(scratch, 'host.raw'), {
+        model: linuxImport(filesOf(model)).file, width: 640, height: 480, frames: 5, color: '00ff00', background: '000000',
+      });
+      assert.equal(firstDifference((await canvasWords(page)).words, readWords(raw)), -1);
+      await closePage(page);
+    });
+  }
+});
+
+// Broken files of every format the page imports: kwo-host's message, and
+// the effect turns on meanwhile and after.
+describe('a broken file gives the import\'s message while the effect turns', () => {
+  const cut = (path, keep) => readFileSync(path).subarray(0, keep);
+  const broken = [
+    { name: 'broken.obj', bytes: Buffer.from('v 1 2\nf 1 2 3 4 5\nvt x\n') },
+    { name: 'broken.stl', bytes: cut(join(importModels, 'stl', 'Spider_binary.stl'), 300) },
+    { name: 'broken.ply', bytes: cut(join(importModels, 'ply', 'bun_zipper.ply'), 400) },
+    { name: 'broken.gltf', bytes: cut(join(importModels, 'gltf', 'Box', 'Box.gltf'), 200) },
+    { name: 'broken.glb', bytes: cut(join(importModels, 'gltf', 'Duck.glb'), 1000) },
+    { name: 'broken.dae', bytes: cut(join(importModels, 'dae', 'duck.dae'), 2000) },
+    { name: 'broken.3ds', bytes: cut(join(importModels, '3ds', 'jeep1.3ds'), 500) },
+    { name: 'broken.fbx', bytes: Buffer.from('Kaydara FBX Binary  \0\x1a\0junk') },
+    { name: 'broken.off', bytes: Buffer.from('OFF\n8 6 0\n1 2 3\n') },
+  ];
+  test('each in turn', async () => {
+    const page = await openPage({ model: 'cube.asc' });
+    for (const file of broken) {
+      const linux = linuxImport([file]);
+      assert.equal(linux.bytes, null, `${file.name} does not import natively either`);
+      const before = await passes(page);
+      await dropFiles(page, [{ name: file.name, bytes: file.bytes }]);
+      assert.deepEqual(await importOutcome(page), [{ kind: 'import', caption: 'Not imported', text: linux.message }]);
+      await page.waitForFunction((n) => Number(document.body.dataset.passes) > n + 10, before, { timeout: 30000 });
+      assert.equal((await page.$eval('#model', (select) => select.value)), 'CUBE.ASC', 'the cube is still shown');
+    }
+    await closePage(page);
+  });
+});
+
+describe('large models', () => {
+  test('the progress bar goes through the import\'s stages while the effect turns', async () => {
+    const page = await openPage({ model: 'cube.asc' });
+    const model = join(scratch, 'progress.ply');
+    execFileSync('python3', [join(projectRoot, 'tests', 'import', 'make_fixtures.py'), 'torus', model, '300']);
+    await page.evaluate(() => {
+      window.seen = [];
+      new MutationObserver(() => {
+        const text = document.getElementById('progressText').textContent;
+        if (!document.getElementById('progress').hidden && window.seen.at(-1) !== text) {
+          window.seen.push(text);
+        }
+      }).observe(document.getElementById('progress'), { subtree: true, childList: true, characterData: true, attributes: true });
+    });
+    const before = await passes(page);
+    await dropFiles(page, [{ name: 'progress.ply', path: model }]);
+    const outcome = await importOutcome(page);
+    assert.ok(outcome.some((notice) => notice.kind === 'imported'), JSON.stringify(outcome));
+    assert.ok((await passes(page)) > before, 'the effect turned meanwhile');
+    assert.equal(await page.$eval('#progress', (element) => element.hidden), true, 'the bar goes when it is done');
+    const seen = await page.evaluate(() => window.seen);
+    // The import's stages, then the effect's load of the file it wrote.
+    const stages = [...new Set(seen.map((text) => /^Importing progress\.ply: (\w+), \d+ %$/.exec(text)?.[1] ??
+      (text.startsWith('Loading PROGRESS.ASC: ') ? 'loading' : text)))];
+    assert.deepEqual(stages, ['converting', 'writing', 'loading'], seen.join('\n'));
+    assert.ok(seen.includes('Importing progress.ply: writing, 100 %'), seen.join('\n'));
+    await closePage(page);
+  });
+});
+
+describe('the import\'s memory', () => {
+  test('a model larger than the import may hold fails with a message, and the next import works', async () => {
+    const page = await openPage({ model: 'cube.asc', importMemory: 64 });
+    const large = join(scratch, 'large.ply');
+    execFileSync('python3', [join(projectRoot, 'tests', 'import', 'make_fixtures.py'), 'torus', large, '700']);
+    const before = await passes(page);
+    await dropFiles(page, [{ name: 'large.ply', path: large }]);
+    const [failed] = await importOutcome(page);
+    assert.equal(failed.kind, 'import');
+    assert.match(failed.text, /^cannot import large\.ply: .*memory.* \(the page's import may use up to 64 MiB\)$/);
+    assert.ok((await passes(page)) > before, 'the effect turned meanwhile');
+    const box = join(importModels, 'gltf', 'Box', 'Box.gltf');
+    await dropFiles(page, filesOf(box));
+    const outcome = await importOutcome(page);
+    assert.equal(outcome.find((notice) => notice.kind === 'imported')?.text, linuxImport(filesOf(box)).printed);
+    await closePage(page);
+  });
+});
