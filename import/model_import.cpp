@@ -65,15 +65,20 @@ long long dropZeroArea(ImportedModel& model) {
 ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
                            const std::string& name, const ImportOptions& options,
                            ImportReport& report, ImportProgress& progress) {
-    report.up = options.up ? *options.up : guessUpAxis(scene, extension);
-    const std::vector<MeshInstance> instances = collectInstances(scene);
-    const SourceCounts counts = countFaces(instances);
-    report.sourceMeshes = instances.size();
+    return prepareModel(recordsOf(scene), extension, name, options, report, progress);
+}
+
+ImportedModel prepareModel(const SourceRecords& records, const std::string& extension,
+                           const std::string& name, const ImportOptions& options,
+                           ImportReport& report, ImportProgress& progress) {
+    report.up = options.up ? *options.up : guessUpAxis(records.recordedUp, extension);
+    const SourceCounts counts = countFaces(records);
+    report.sourceMeshes = records.instances.size();
     report.sourceTriangles = counts.triangles;
     report.pointsAndLines = counts.pointsAndLines;
     requireSourceSize(counts, options);
 
-    ImportedModel model = convertInstances(instances, toFileFrame(report.up), progress);
+    ImportedModel model = convertInstances(records, toFileFrame(report.up), progress);
     for (ImportedMesh& mesh : model.meshes) {
         report.insideOut += turnRightSideOut(mesh) ? 1 : 0;
     }
@@ -115,15 +120,16 @@ void writeModelFile(const ImportedModel& model, const std::filesystem::path& out
 }
 
 ImportReport importModel(const std::filesystem::path& input, const std::filesystem::path& output,
-                         const ImportOptions& options, ImportProgress& progress) {
+                         const ImportOptions& options, ImportProgress& progress,
+                         const SourceReader& read) {
     ImportReport report;
     try {
         ImportedModel model;
         {
-            const SourceScene source(input, progress);
-            model = prepareModel(source.scene(), source.extension(), input.stem().string(), options,
+            const SourceRecords records = read(input, progress);
+            model = prepareModel(records, lowerExtension(input), input.stem().string(), options,
                                  report, progress);
-        } // assimp's scene goes before the file is written
+        } // the source's records go before the file is written
         writeModelFile(model, output, progress);
     } catch (const ImportFailure& failure) {
         throw ImportFailure("cannot import " + input.string() + ": " + failure.what());

@@ -1,0 +1,251 @@
+#include "source_records.hpp"
+
+#include "imported_model.hpp"
+#include "source_scene.hpp"
+
+#include <assimp/scene.h>
+
+#include <cstring>
+#include <type_traits>
+
+namespace kwo_import {
+
+namespace {
+
+Placement placementOf(const aiMatrix4x4& m) {
+    Placement p;
+    const ai_real* rows[3] = {m[0], m[1], m[2]};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            p.linear[r][c] = rows[r][c];
+        }
+        p.offset[r] = rows[r][3];
+    }
+    return p;
+}
+
+SourceMesh meshRecord(const aiMesh& mesh) {
+    SourceMesh record;
+    record.name = mesh.mName.C_Str();
+    record.vertices.reserve(3 * std::size_t{mesh.mNumVertices});
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D& p = mesh.mVertices[v];
+        record.vertices.insert(record.vertices.end(), {p.x, p.y, p.z});
+    }
+    const bool allTriangles = mesh.mPrimitiveTypes == aiPrimitiveType_TRIANGLE;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices == 3) {
+            record.triangles.insert(record.triangles.end(),
+                                    {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
+        } else if (!allTriangles) {
+            ++record.pointsAndLines;
+        }
+    }
+    // A mesh marked as triangles only counts all its faces as such.
+    record.triangleCount = allTriangles ? static_cast<long long>(mesh.mNumFaces)
+                                        : static_cast<long long>(record.triangles.size() / 3);
+    return record;
+}
+
+struct Pending {
+    const aiNode* node;
+    Placement placement;
+};
+
+std::vector<SourceInstance> collectInstances(const aiScene& scene) {
+    std::vector<SourceInstance> instances;
+    if (scene.mRootNode == nullptr) {
+        return instances;
+    }
+    // Depth first with a stack of its own: node trees may be deep.
+    std::vector<Pending> pending{{scene.mRootNode, placementOf(scene.mRootNode->mTransformation)}};
+    while (!pending.empty()) {
+        const Pending here = pending.back();
+        pending.pop_back();
+        for (unsigned i = 0; i < here.node->mNumMeshes; ++i) {
+            const unsigned index = here.node->mMeshes[i];
+            if (index >= scene.mNumMeshes || scene.mMeshes[index] == nullptr) {
+                continue;
+            }
+            const aiMesh* mesh = scene.mMeshes[index];
+            const char* name =
+                mesh->mName.length > 0 ? mesh->mName.C_Str() : here.node->mName.C_Str();
+            instances.push_back({index, here.placement, name});
+        }
+        // Children in reverse onto the stack, so they come out in file order.
+        for (unsigned c = here.node->mNumChildren; c-- > 0;) {
+            const aiNode* child = here.node->mChildren[c];
+            pending.push_back(
+                {child, compose(here.placement, placementOf(child->mTransformation))});
+        }
+    }
+    return instances;
+}
+
+// The bytes of the records: plain values and counted runs of them.
+class Writer {
+  public:
+    template <typename T>
+    void value(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    template <typename T>
+    void run(const std::vector<T>& values) {
+        value(static_cast<std::uint64_t>(values.size()));
+        bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    }
+    void text(const std::string& s) {
+        value(static_cast<std::uint64_t>(s.size()));
+        bytes_ += s;
+    }
+    std::string take() { return std::move(bytes_); }
+
+  private:
+    std::string bytes_;
+};
+
+class Reader {
+  public:
+    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+    template <typename T>
+    T value() {
+        T v;
+        std::memcpy(&v, take(sizeof v), sizeof v);
+        return v;
+    }
+    template <typename T>
+    void run(std::vector<T>& values) {
+        const std::uint64_t n = count(sizeof(T));
+        values.resize(n);
+        std::memcpy(values.data(), take(n * sizeof(T)), n * sizeof(T));
+    }
+    void text(std::string& s) {
+        const std::uint64_t n = count(1);
+        s.assign(take(n), n);
+    }
+    // A count of items of `size` bytes each, checked against what is left.
+    std::uint64_t count(std::size_t size) {
+        const auto n = value<std::uint64_t>();
+        if (n > (bytes_.size() - at_) / size) {
+            broken();
+        }
+        return n;
+    }
+    bool atEnd() const { return at_ == bytes_.size(); }
+
+  private:
+    const char* take(std::size_t n) {
+        if (n > bytes_.size() - at_) {
+            broken();
+        }
+        const char* here = bytes_.data() + at_;
+        at_ += n;
+        return here;
+    }
+    [[noreturn]] static void broken() {
+        throw ImportFailure("the reader's records came back broken");
+    }
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+constexpr std::uint32_t kRecordsMark = 0x52'4F'57'4B; // "KWOR"
+
+} // namespace
+
+Placement compose(const Placement& outer, const Placement& inner) {
+    Placement p;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            for (int k = 0; k < 3; ++k) {
+                p.linear[r][c] += outer.linear[r][k] * inner.linear[k][c];
+            }
+        }
+        p.offset[r] = outer.offset[r];
+        for (int k = 0; k < 3; ++k) {
+            p.offset[r] += outer.linear[r][k] * inner.offset[k];
+        }
+    }
+    return p;
+}
+
+SourceRecords recordsOf(const aiScene& scene) {
+    SourceRecords records;
+    records.recordedUp = recordedUpAxis(scene);
+    records.meshes.reserve(scene.mNumMeshes);
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        records.meshes.push_back(scene.mMeshes[m] != nullptr ? meshRecord(*scene.mMeshes[m])
+                                                             : SourceMesh{});
+    }
+    records.instances = collectInstances(scene);
+    return records;
+}
+
+SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgress& progress) {
+    const SourceScene source(file, progress);
+    return recordsOf(source.scene());
+}
+
+std::string encodeRecords(const SourceRecords& records) {
+    Writer out;
+    out.value(kRecordsMark);
+    out.value(static_cast<std::int32_t>(records.recordedUp ? records.recordedUp->axis : -1));
+    out.value(static_cast<std::int32_t>(records.recordedUp ? records.recordedUp->sign : 1));
+    out.value(static_cast<std::uint64_t>(records.meshes.size()));
+    for (const SourceMesh& mesh : records.meshes) {
+        out.text(mesh.name);
+        out.run(mesh.vertices);
+        out.run(mesh.triangles);
+        out.value(mesh.triangleCount);
+        out.value(mesh.pointsAndLines);
+    }
+    out.value(static_cast<std::uint64_t>(records.instances.size()));
+    for (const SourceInstance& instance : records.instances) {
+        out.value(instance.mesh);
+        out.value(instance.placement);
+        out.text(instance.name);
+    }
+    return out.take();
+}
+
+SourceRecords decodeRecords(const std::string& bytes) {
+    Reader in(bytes);
+    if (in.value<std::uint32_t>() != kRecordsMark) {
+        throw ImportFailure("the reader's records came back broken");
+    }
+    SourceRecords records;
+    const auto axis = in.value<std::int32_t>();
+    const auto sign = in.value<std::int32_t>();
+    if (axis > 2) {
+        throw ImportFailure("the reader's records came back broken");
+    }
+    if (axis >= 0) {
+        records.recordedUp = recordedAxis(axis, sign);
+    }
+    // Each mesh and instance takes at least its counts' bytes.
+    records.meshes.resize(in.count(3 * sizeof(std::uint64_t)));
+    for (SourceMesh& mesh : records.meshes) {
+        in.text(mesh.name);
+        in.run(mesh.vertices);
+        in.run(mesh.triangles);
+        mesh.triangleCount = in.value<long long>();
+        mesh.pointsAndLines = in.value<long long>();
+    }
+    records.instances.resize(in.count(sizeof(Placement)));
+    for (SourceInstance& instance : records.instances) {
+        instance.mesh = in.value<std::uint32_t>();
+        instance.placement = in.value<Placement>();
+        in.text(instance.name);
+        if (instance.mesh >= records.meshes.size()) {
+            throw ImportFailure("the reader's records came back broken");
+        }
+    }
+    if (!in.atEnd()) {
+        throw ImportFailure("the reader's records came back broken");
+    }
+    return records;
+}
+
+} // namespace kwo_import
