@@ -1,6 +1,7 @@
 #include "model_import.hpp"
 
 #include "asc_writer.hpp"
+#include "clean_text.hpp"
 #include "count_text.hpp"
 #include "frame_fit.hpp"
 #include "mesh_orientation.hpp"
@@ -131,8 +132,10 @@ ImportReport importModel(const std::filesystem::path& input, const std::filesyst
                                  report, progress);
         } // the source's records go before the file is written
         writeModelFile(model, output, progress);
+    } catch (const ReaderFailure&) {
+        throw;
     } catch (const ImportFailure& failure) {
-        throw ImportFailure("cannot import " + input.string() + ": " + failure.what());
+        throw ImportFailure("cannot import " + cleanText(input.string()) + ": " + failure.what());
     }
     return report;
 }
