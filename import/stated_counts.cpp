@@ -48,9 +48,12 @@ std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
     return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
 }
 
-[[noreturn]] void refuse(const std::string& stated, Bytes needed, Bytes size) {
+// `left`: the bytes after the header, or the file's size when `afterHeader` is false.
+[[noreturn]] void refuse(const std::string& stated, Bytes needed, Bytes left,
+                         bool afterHeader = true) {
     throw ImportFailure("its header states " + stated + ", which take at least " +
-                        bytesText(needed) + "; the file has " + bytesText(size));
+                        bytesText(needed) + "; the file has " + bytesText(left) +
+                        (afterHeader ? " after its header" : ""));
 }
 
 std::string plural(Bytes n, const char* what) {
@@ -74,7 +77,7 @@ void checkStl(const std::filesystem::path& file, Bytes size) {
     const Bytes triangles = littleEndian32(bytes, 80);
     const Bytes needed = saturated(triangles, 50, 84);
     if (needed > size) {
-        refuse(plural(triangles, "triangles"), needed, size);
+        refuse(plural(triangles, "triangles"), needed, size, false);
     }
 }
 
@@ -88,7 +91,8 @@ void checkGlb(const std::filesystem::path& file, Bytes size) {
     }
     const Bytes length = littleEndian32(header, 8);
     if (length > size) {
-        refuse("a length of " + bytesText(length), length, size);
+        throw ImportFailure("its header states a length of " + bytesText(length) +
+                            "; the file has " + bytesText(size));
     }
     Bytes at = 12;
     std::string chunk(8, '\0');
@@ -98,7 +102,7 @@ void checkGlb(const std::filesystem::path& file, Bytes size) {
         if (at + 8 + chunkLength > size) {
             refuse("a chunk of " + bytesText(chunkLength) + " at byte " +
                        grouped(static_cast<long long>(at)),
-                   at + 8 + chunkLength, size);
+                   at + 8 + chunkLength, size, false);
         }
         at += 8 + chunkLength;
     }
@@ -229,7 +233,7 @@ void checkPly(const std::filesystem::path& file, Bytes size) {
         stated += (stated.empty() ? "" : " and ") +
                   grouped(static_cast<long long>(
                       std::min<Bytes>(elements[i].second, std::numeric_limits<long long>::max()))) +
-                  " " + elements[i].first + (elements[i].second == 1 ? "" : "s");
+                  " " + elements[i].first + (elements[i].second == 1 ? " element" : " elements");
     }
     const Bytes slack = format == "ascii" ? 1 : 0; // the last row needs no separator
     if (needed > left + slack) {

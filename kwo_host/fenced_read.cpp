@@ -24,12 +24,20 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KWO_HOST_ASAN 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 #define KWO_HOST_ASAN 1
+#endif
+#if defined(KWO_HOST_ASAN)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -45,6 +53,8 @@ namespace {
 
 // The child's exit status when an allocation failed: the memory limit.
 constexpr int kOutOfMemory = 86;
+// And when AddressSanitizer found a fault in it, in a build with it.
+constexpr int kSanitizerFault = 87;
 // The child's stack: deep node trees are read by recursion.
 constexpr unsigned long long kStackBytes = 256ull << 20;
 
@@ -114,18 +124,27 @@ extern "C" void outOfMemory() {
 
 #if defined(KWO_HOST_ASAN)
 // ASan's own allocator stands for the address-space limit, whose shadow
-// memory would not fit under it: its reports of memory run out end the child
-// as a failed allocation would; any other report stays a crash.
+// memory would not fit under it: its reports of memory run out, and its
+// watch on the resident size, end the child as a failed allocation would;
+// any other report (UBSan's too) stays a crash.
 volatile bool sawOtherReport = false;
+volatile bool sawMemoryReport = false;
 extern "C" void onAsanReport(const char* report) {
-    sawOtherReport = std::strstr(report, "out-of-memory") == nullptr &&
-                     std::strstr(report, "allocation-size-too-big") == nullptr &&
-                     std::strstr(report, "rss-limit-exceeded") == nullptr;
+    const bool memory = std::strstr(report, "out-of-memory") != nullptr ||
+                        std::strstr(report, "allocation-size-too-big") != nullptr;
+    sawMemoryReport = memory;
+    sawOtherReport = !memory;
 }
+
+// The watch on the resident size dies without a report, from a thread of
+// its own; UBSan's reports die on the thread that found the fault.
+bool onTheWatchThread() {
+    return static_cast<pid_t>(syscall(SYS_gettid)) != getpid();
+}
+
 extern "C" void onAsanDeath() {
-    if (!sawOtherReport) {
-        std::_Exit(kOutOfMemory);
-    }
+    const bool memory = sawMemoryReport || (!sawOtherReport && onTheWatchThread());
+    std::_Exit(memory ? kOutOfMemory : kSanitizerFault);
 }
 #endif
 
@@ -496,6 +515,9 @@ kwo_import::SourceRecords readInChild(const fs::path& file, const FenceLimits& l
     const int code = WEXITSTATUS(status);
     if (code == kOutOfMemory) {
         neededTooMuch(file, limits);
+    }
+    if (code == kSanitizerFault) {
+        crashed(file, "a fault the sanitizers report above");
     }
     if (code != 0) {
         crashed(file,
