@@ -86,6 +86,7 @@ std::vector<SourceInstance> collectInstances(const aiScene& scene) {
 // The bytes of the records: plain values and counted runs of them.
 class Writer {
   public:
+    void reserve(std::size_t n) { bytes_.reserve(n); }
     template <typename T>
     void value(const T& v) {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -108,7 +109,7 @@ class Writer {
 
 class Reader {
   public:
-    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
     template <typename T>
     T value() {
         T v;
@@ -147,7 +148,7 @@ class Reader {
     [[noreturn]] static void broken() {
         throw ImportFailure("the reader's records came back broken");
     }
-    const std::string& bytes_;
+    std::string_view bytes_;
     std::size_t at_ = 0;
 };
 
@@ -189,7 +190,17 @@ SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgres
 }
 
 std::string encodeRecords(const SourceRecords& records) {
+    // Sized first: the records of a large model are hundreds of megabytes.
+    std::size_t size = 4 + 4 + 4 + 8 + 8;
+    for (const SourceMesh& mesh : records.meshes) {
+        size += 8 + mesh.name.size() + 8 + 4 * mesh.vertices.size() + 8 +
+                4 * mesh.triangles.size() + 16;
+    }
+    for (const SourceInstance& instance : records.instances) {
+        size += 4 + sizeof(Placement) + 8 + instance.name.size();
+    }
     Writer out;
+    out.reserve(size);
     out.value(kRecordsMark);
     out.value(static_cast<std::int32_t>(records.recordedUp ? records.recordedUp->axis : -1));
     out.value(static_cast<std::int32_t>(records.recordedUp ? records.recordedUp->sign : 1));
@@ -210,7 +221,7 @@ std::string encodeRecords(const SourceRecords& records) {
     return out.take();
 }
 
-SourceRecords decodeRecords(const std::string& bytes) {
+SourceRecords decodeRecords(std::string_view bytes) {
     Reader in(bytes);
     if (in.value<std::uint32_t>() != kRecordsMark) {
         throw ImportFailure("the reader's records came back broken");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct aiScene;
@@ -62,6 +63,6 @@ SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgres
 // program: native byte order, counts before what they count.
 std::string encodeRecords(const SourceRecords& records);
 // Throws ImportFailure when the bytes are not whole records.
-SourceRecords decodeRecords(const std::string& bytes);
+SourceRecords decodeRecords(std::string_view bytes);
 
 } // namespace kwo_import

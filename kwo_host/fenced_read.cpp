@@ -12,7 +12,7 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #if defined(_WIN32)
@@ -103,19 +103,30 @@ kwo_import::SourceRecords replyOf(const std::string& bytes, const fs::path& file
         crashed(file, "its reply was cut short");
     }
     const char kind = bytes[sizeof length];
-    std::string body = bytes.substr(sizeof length + 1);
+    const std::string_view body = std::string_view(bytes).substr(sizeof length + 1);
     if (kind == kFailure) {
-        throw ImportFailure(body);
+        throw ImportFailure(std::string(body));
     }
     return kwo_import::decodeRecords(body);
 }
 
-std::string replyBytes(char kind, const std::string& body) {
+// The length and the kind, written before the body.
+std::string replyHead(char kind, const std::string& body) {
     const std::uint64_t length = body.size() + 1;
-    std::string bytes(reinterpret_cast<const char*>(&length), sizeof length);
-    bytes += kind;
-    bytes += body;
-    return bytes;
+    std::string head(reinterpret_cast<const char*>(&length), sizeof length);
+    head += kind;
+    return head;
+}
+
+// Room for the whole reply once its length has come: a large model's
+// records are hundreds of megabytes.
+void reserveForReply(std::string& bytes) {
+    std::uint64_t length = 0;
+    if (bytes.size() >= sizeof length && bytes.capacity() < (std::size_t{1} << 20)) {
+        std::memcpy(&length, bytes.data(), sizeof length);
+        bytes.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(length + sizeof length, std::uint64_t{1} << 33)));
+    }
 }
 
 extern "C" void outOfMemory() {
@@ -303,6 +314,7 @@ kwo_import::SourceRecords readInChild(const fs::path& file, const FenceLimits& l
             break;
         }
         bytes.append(chunk.data(), got);
+        reserveForReply(bytes);
     }
     const DWORD left = static_cast<DWORD>(
         std::max(0.0, std::chrono::duration<double, std::milli>(deadline - Clock::now()).count()));
@@ -493,6 +505,7 @@ kwo_import::SourceRecords readInChild(const fs::path& file, const FenceLimits& l
             break;
         }
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        reserveForReply(bytes);
     }
     close(ends[0]);
     if (stop != 0 || timedOut) {
@@ -584,17 +597,21 @@ kwo_import::SourceRecords readFenced(const fs::path& file, const FenceLimits& li
     return records;
 }
 
-int runFencedRead(const fs::path& file) {
+[[noreturn]] int runFencedRead(const fs::path& file) {
     catchOutOfMemory();
     NoProgress quiet;
-    std::string reply;
+    char kind = kRecords;
+    std::string body;
     try {
-        reply = replyBytes(kRecords,
-                           kwo_import::encodeRecords(kwo_import::readSourceRecords(file, quiet)));
+        body = kwo_import::encodeRecords(kwo_import::readSourceRecords(file, quiet));
     } catch (const ImportFailure& failure) {
-        reply = replyBytes(kFailure, failure.what());
+        kind = kFailure;
+        body = failure.what();
     }
-    return writeOut(reply) ? 0 : 1;
+    const bool written = writeOut(replyHead(kind, body)) && writeOut(body);
+    // Nothing is left to do: the scene's memory goes with the process, at once.
+    std::fflush(stderr);
+    std::_Exit(written ? 0 : 1);
 }
 
 } // namespace kwo_host

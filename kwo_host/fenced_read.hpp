@@ -39,7 +39,7 @@ kwo_import::SourceRecords readFenced(const std::filesystem::path& file, const Fe
                                      const volatile std::sig_atomic_t& stop,
                                      kwo_import::ImportProgress& progress);
 
-// The child's side: reads the file and writes the reply; returns the exit status.
-int runFencedRead(const std::filesystem::path& file);
+// The child's side: reads the file, writes the reply and ends the process.
+[[noreturn]] int runFencedRead(const std::filesystem::path& file);
 
 } // namespace kwo_host
