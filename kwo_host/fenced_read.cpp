@@ -17,6 +17,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <psapi.h>
 #else
 #include <cerrno>
 #include <csignal>
@@ -96,7 +98,7 @@ std::string secondsText(double seconds) {
 kwo_import::SourceRecords replyOf(const std::string& bytes, const fs::path& file) {
     std::uint64_t length = 0;
     if (bytes.size() < sizeof length + 1) {
-        crashed(file, "it ended without a word");
+        crashed(file, "it ended without its records");
     }
     std::memcpy(&length, bytes.data(), sizeof length);
     if (length != bytes.size() - sizeof length) {
@@ -225,6 +227,17 @@ void limitJob(HANDLE job, const FenceLimits& limits) {
     }
 }
 
+// The child's committed memory, watched as well as limited: Wine keeps no
+// job's memory limit. (Wine fills only the shorter form of the counters.)
+unsigned long long committedBytes(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(process, &counters, sizeof counters)) {
+        return 0;
+    }
+    return counters.PagefileUsage;
+}
+
 std::string exceptionName(DWORD code) {
     switch (code) {
     case EXCEPTION_ACCESS_VIOLATION:
@@ -297,6 +310,10 @@ kwo_import::SourceRecords readInChild(const fs::path& file, const FenceLimits& l
         if (Clock::now() > deadline) {
             TerminateProcess(process.h, 1);
             tookTooLong(file, limits);
+        }
+        if (committedBytes(process.h) > limits.memoryBytes) {
+            TerminateProcess(process.h, 1);
+            neededTooMuch(file, limits);
         }
         DWORD available = 0;
         if (!PeekNamedPipe(readEnd.h, nullptr, 0, nullptr, &available, nullptr)) {

@@ -5,6 +5,10 @@ time and memory the reader is given, and leaves the disk as it was; a stop
 during a long read ends it at once.
 
     hostile_test.py KWO_HOST [unittest names...]
+    hostile_test.py --wine KWO_HOST.EXE [unittest names...]
+
+Under Wine the cases it can do: no peak memory (the reader is Wine's
+process, not a child to wait for), no signals, and Wine's start-up in the time.
 """
 
 import os
@@ -22,6 +26,8 @@ sys.path.insert(0, HERE)
 import make_hostile  # noqa: E402
 
 KWO_HOST = ""
+WINE_ARG = len(sys.argv) > 1 and sys.argv[1] == "--wine"
+WINE = WINE_ARG
 MEMORY = 1 << 30  # --memory 1G
 TIMEOUT = 20.0    # --timeout 20
 # In the sanitizers' build their allocator watches the reader's resident
@@ -30,7 +36,8 @@ TIMEOUT = 20.0    # --timeout 20
 SANITIZED = os.environ.get("KWO_SANITIZED") == "1"
 OVERSHOOT = (256 if SANITIZED else 64) << 20
 
-CRASHED = r"assimp crashed reading {} \((segmentation fault|a fault the sanitizers report above)\)"
+CRASHED = (r"assimp crashed reading {} \((segmentation fault|a fault the sanitizers report above"
+           r"|access violation|stack overflow|it ended without its records)\)")
 TOO_MUCH = r"assimp needs more than 1 GiB to read {} \(give it more with --memory\)"
 STATED = r"cannot import {}: its header states "
 
@@ -58,8 +65,9 @@ EXISTING = b"an output that was here before\n"
 
 
 def last_line(said):
-    """kwo-host's own line: in the sanitizers' build, what they report comes first."""
-    if not SANITIZED:
+    """kwo-host's own line: in the sanitizers' build, what they report comes
+    first, and under Wine its report of the fault."""
+    if not SANITIZED and not WINE:
         assert said.count("\n") == 1, said
     return said.splitlines()[-1] if said else ""
 
@@ -92,19 +100,25 @@ class HostileCase(unittest.TestCase):
 
     def start(self, *args):
         env = dict(os.environ, TMPDIR=self.tmp)
-        return subprocess.Popen([KWO_HOST, *args], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, cwd=self.dir, env=env, text=True)
+        # Into files, not pipes: the Wine server holds on to a pipe.
+        out = tempfile.TemporaryFile()
+        child = subprocess.Popen([*(["wine"] if WINE else []), KWO_HOST, *args], stdout=out,
+                                 stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                 cwd=self.dir, env=env if not WINE else os.environ)
+        child.out = out
+        return child
 
     def finish(self, child):
         """Status, output, seconds taken and the peak resident size of any one
-        process it ran (kwo-host or its child), in bytes."""
+        process it ran (kwo-host or its child), in bytes (0 under Wine)."""
         started = time.monotonic()
         _, status, usage = os.wait4(child.pid, 0)
         child.returncode = os.waitstatus_to_exitcode(status)
-        out, err = child.stdout.read(), child.stderr.read()
-        child.stdout.close()
-        child.stderr.close()
-        return child.returncode, out + err, time.monotonic() - started, usage.ru_maxrss * 1024
+        child.out.seek(0)
+        said = child.out.read().replace(b"\r\n", b"\n").decode(errors="replace")
+        child.out.close()
+        peak = 0 if WINE else usage.ru_maxrss * 1024
+        return child.returncode, said, time.monotonic() - started, peak
 
 
 class HostileFilesTest(HostileCase):
@@ -117,7 +131,7 @@ class HostileFilesTest(HostileCase):
                     "import", name, "-o", "out.asc", "--memory", "1G", "--timeout",
                     str(TIMEOUT)))
                 took = time.monotonic() - began
-                self.assertLess(took, TIMEOUT + 2, said)
+                self.assertLess(took, TIMEOUT + (10 if WINE else 2), said)
                 self.assertLess(peak, MEMORY + OVERSHOOT, f"{peak >> 20} MB at the peak")
                 if expected is None:
                     self.assertEqual(status, 0, said)
@@ -132,7 +146,8 @@ class HostileFilesTest(HostileCase):
             "render", "--model", "mtl_map_first.obj", "--frames", "1", "--out", "x.png"))
         self.assertEqual(status, 1, said)
         self.assertRegex(last_line(said), CRASHED.format("mtl_map_first.obj"))
-        self.assertEqual(os.listdir(self.tmp), [])
+        if not WINE:  # Wine's staging folder is in its prefix
+            self.assertEqual(os.listdir(self.tmp), [])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "x.png")))
 
     def test_control_characters_from_a_file_are_not_printed(self):
@@ -141,7 +156,7 @@ class HostileFilesTest(HostileCase):
             f.write("\x1b]0;owned\x07\x1b[2J v 0 0 0\n")
         with open(os.path.join(self.dir, "bell\x07.stl"), "w") as f:
             f.write("")
-        for name in ("escape.obj", "bell\x07.stl"):
+        for name in ("escape.obj",) + (() if WINE else ("bell\x07.stl",)):
             with self.subTest(name):
                 status, said, _, _ = self.finish(self.start("import", name))
                 self.assertEqual(status, 1, said)
@@ -165,6 +180,7 @@ class SlowReadTest(HostileCase):
             time.sleep(0.01)
         self.fail("no reader was started")
 
+    @unittest.skipIf(WINE_ARG, "signals to wine are not Windows's Ctrl-C")
     def test_a_stop_ends_the_read_within_a_second(self):
         for stop in (signal.SIGINT, signal.SIGTERM):
             with self.subTest(signal.Signals(stop).name):
@@ -184,7 +200,7 @@ class SlowReadTest(HostileCase):
         began = time.monotonic()
         status, said, _, _ = self.finish(
             self.start("import", "slow.obj", "-o", "out.asc", "--timeout", "0.3"))
-        self.assertLess(time.monotonic() - began, 1.5)
+        self.assertLess(time.monotonic() - began, 6 if WINE else 1.5)
         self.assertEqual(status, 1, said)
         self.assertRegex(said, r"^kwo-host: assimp took longer than 0.3 s reading slow.obj "
                                r"\(give it more with --timeout\)\n$")
@@ -192,11 +208,15 @@ class SlowReadTest(HostileCase):
 
 
 def main():
-    global KWO_HOST
-    if len(sys.argv) < 2:
+    global KWO_HOST, WINE
+    args = sys.argv[1:]
+    WINE = WINE_ARG
+    if WINE:
+        args = args[1:]
+    if not args:
         sys.exit(__doc__)
-    KWO_HOST = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
+    KWO_HOST = os.path.abspath(args[0])
+    unittest.main(argv=[sys.argv[0], *args[1:]], verbosity=2)
 
 
 if __name__ == "__main__":
