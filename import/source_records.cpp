@@ -95,7 +95,9 @@ class Writer {
     template <typename T>
     void run(const std::vector<T>& values) {
         value(static_cast<std::uint64_t>(values.size()));
-        bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        if (!values.empty()) {
+            bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        }
     }
     void text(const std::string& s) {
         value(static_cast<std::uint64_t>(s.size()));
@@ -120,7 +122,9 @@ class Reader {
     void run(std::vector<T>& values) {
         const std::uint64_t n = count(sizeof(T));
         values.resize(n);
-        std::memcpy(values.data(), take(n * sizeof(T)), n * sizeof(T));
+        if (n > 0) {
+            std::memcpy(values.data(), take(n * sizeof(T)), n * sizeof(T));
+        }
     }
     void text(std::string& s) {
         const std::uint64_t n = count(1);
