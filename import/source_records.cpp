@@ -103,6 +103,11 @@ class Writer {
         value(static_cast<std::uint64_t>(s.size()));
         bytes_ += s;
     }
+    void bytes(const void* data, std::size_t n) {
+        if (n > 0) {
+            bytes_.append(static_cast<const char*>(data), n);
+        }
+    }
     std::string take() { return std::move(bytes_); }
 
   private:
@@ -193,22 +198,49 @@ SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgres
     return recordsOf(source.scene());
 }
 
+namespace {
+
+// The parts of the bytes, written once for records and for a scene.
+void writeHead(Writer& out, const std::optional<UpAxis>& up, std::size_t meshes) {
+    out.value(kRecordsMark);
+    out.value(static_cast<std::int32_t>(up ? up->axis : -1));
+    out.value(static_cast<std::int32_t>(up ? up->sign : 1));
+    out.value(static_cast<std::uint64_t>(meshes));
+}
+
+void writeInstances(Writer& out, const std::vector<SourceInstance>& instances) {
+    out.value(static_cast<std::uint64_t>(instances.size()));
+    for (const SourceInstance& instance : instances) {
+        out.value(instance.mesh);
+        out.value(instance.placement);
+        out.text(instance.name);
+    }
+}
+
+std::size_t instancesSize(const std::vector<SourceInstance>& instances) {
+    std::size_t size = 8;
+    for (const SourceInstance& instance : instances) {
+        size += 4 + sizeof(Placement) + 8 + instance.name.size();
+    }
+    return size;
+}
+
+constexpr std::size_t kHeadSize = 4 + 4 + 4 + 8;
+constexpr std::size_t meshSize(std::size_t name, std::size_t floats, std::size_t indices) {
+    return 8 + name + 8 + 4 * floats + 8 + 4 * indices + 16;
+}
+
+} // namespace
+
 std::string encodeRecords(const SourceRecords& records) {
     // Sized first: the records of a large model are hundreds of megabytes.
-    std::size_t size = 4 + 4 + 4 + 8 + 8;
+    std::size_t size = kHeadSize + instancesSize(records.instances);
     for (const SourceMesh& mesh : records.meshes) {
-        size += 8 + mesh.name.size() + 8 + 4 * mesh.vertices.size() + 8 +
-                4 * mesh.triangles.size() + 16;
-    }
-    for (const SourceInstance& instance : records.instances) {
-        size += 4 + sizeof(Placement) + 8 + instance.name.size();
+        size += meshSize(mesh.name.size(), mesh.vertices.size(), mesh.triangles.size());
     }
     Writer out;
     out.reserve(size);
-    out.value(kRecordsMark);
-    out.value(static_cast<std::int32_t>(records.recordedUp ? records.recordedUp->axis : -1));
-    out.value(static_cast<std::int32_t>(records.recordedUp ? records.recordedUp->sign : 1));
-    out.value(static_cast<std::uint64_t>(records.meshes.size()));
+    writeHead(out, records.recordedUp, records.meshes.size());
     for (const SourceMesh& mesh : records.meshes) {
         out.text(mesh.name);
         out.run(mesh.vertices);
@@ -216,12 +248,54 @@ std::string encodeRecords(const SourceRecords& records) {
         out.value(mesh.triangleCount);
         out.value(mesh.pointsAndLines);
     }
-    out.value(static_cast<std::uint64_t>(records.instances.size()));
-    for (const SourceInstance& instance : records.instances) {
-        out.value(instance.mesh);
-        out.value(instance.placement);
-        out.text(instance.name);
+    writeInstances(out, records.instances);
+    return out.take();
+}
+
+std::string encodeScene(const aiScene& scene) {
+    static_assert(sizeof(aiVector3D) == 3 * sizeof(float), "vertices go as they are");
+    const std::vector<SourceInstance> instances = collectInstances(scene);
+    std::vector<long long> triangles(scene.mNumMeshes, 0);
+    std::size_t size = kHeadSize + instancesSize(instances);
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh* mesh = scene.mMeshes[m];
+        if (mesh == nullptr) {
+            size += meshSize(0, 0, 0);
+            continue;
+        }
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            triangles[m] += mesh->mFaces[f].mNumIndices == 3 ? 1 : 0;
+        }
+        size += meshSize(mesh->mName.length, 3 * std::size_t{mesh->mNumVertices},
+                         3 * static_cast<std::size_t>(triangles[m]));
     }
+    Writer out;
+    out.reserve(size);
+    writeHead(out, recordedUpAxis(scene), scene.mNumMeshes);
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh* mesh = scene.mMeshes[m];
+        if (mesh == nullptr) {
+            out.text({});
+            out.value(std::uint64_t{0});
+            out.value(std::uint64_t{0});
+            out.value(0LL);
+            out.value(0LL);
+            continue;
+        }
+        out.text(mesh->mName.C_Str());
+        out.value(static_cast<std::uint64_t>(3 * std::size_t{mesh->mNumVertices}));
+        out.bytes(mesh->mVertices, sizeof(aiVector3D) * mesh->mNumVertices);
+        out.value(static_cast<std::uint64_t>(3 * triangles[m]));
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            if (mesh->mFaces[f].mNumIndices == 3) {
+                out.bytes(mesh->mFaces[f].mIndices, 3 * sizeof(unsigned));
+            }
+        }
+        const bool allTriangles = mesh->mPrimitiveTypes == aiPrimitiveType_TRIANGLE;
+        out.value(allTriangles ? static_cast<long long>(mesh->mNumFaces) : triangles[m]);
+        out.value(allTriangles ? 0LL : static_cast<long long>(mesh->mNumFaces) - triangles[m]);
+    }
+    writeInstances(out, instances);
     return out.take();
 }
 

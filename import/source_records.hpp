@@ -62,6 +62,9 @@ SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgres
 // The records as bytes and back, for the pipe between two runs of the same
 // program: native byte order, counts before what they count.
 std::string encodeRecords(const SourceRecords& records);
+// The same bytes as encodeRecords(recordsOf(scene)), without the records
+// between: the reader's child writes what it has read straight out.
+std::string encodeScene(const aiScene& scene);
 // Throws ImportFailure when the bytes are not whole records.
 SourceRecords decodeRecords(std::string_view bytes);
 

@@ -2,6 +2,7 @@
 
 #include "import/clean_text.hpp"
 #include "import/source_records.hpp"
+#include "import/source_scene.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -620,7 +621,7 @@ kwo_import::SourceRecords readFenced(const fs::path& file, const FenceLimits& li
     char kind = kRecords;
     std::string body;
     try {
-        body = kwo_import::encodeRecords(kwo_import::readSourceRecords(file, quiet));
+        body = kwo_import::encodeScene(kwo_import::SourceScene(file, quiet).scene());
     } catch (const ImportFailure& failure) {
         kind = kFailure;
         body = failure.what();

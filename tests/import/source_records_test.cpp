@@ -4,6 +4,7 @@
 #include "import/imported_model.hpp"
 #include "import/source_records.hpp"
 
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +83,51 @@ TEST(SourceRecords, BrokenBytesAreRefused) {
     for (const auto& c : cases) {
         EXPECT_THROW(kwo_import::decodeRecords(c.bytes), kwo_import::ImportFailure) << c.what;
     }
+}
+
+// Two meshes, one of triangles only and one with a line among them, the
+// first placed twice (by the root and by a moved child), and an up axis.
+void fillScene(aiScene& scene) {
+    scene.mMetaData = aiMetadata::Alloc(2);
+    scene.mMetaData->Set(0, "UpAxis", std::int32_t{2});
+    scene.mMetaData->Set(1, "UpAxisSign", std::int32_t{-1});
+    scene.mNumMeshes = 2;
+    scene.mMeshes = new aiMesh*[2];
+    for (unsigned m = 0; m < 2; ++m) {
+        aiMesh* mesh = scene.mMeshes[m] = new aiMesh;
+        mesh->mName = m == 0 ? "solid" : "";
+        mesh->mNumVertices = 4;
+        mesh->mVertices = new aiVector3D[4]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5f, -0.0f, 3}};
+        mesh->mNumFaces = 2;
+        mesh->mFaces = new aiFace[2];
+        mesh->mPrimitiveTypes =
+            m == 0 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_TRIANGLE | aiPrimitiveType_LINE;
+        for (unsigned f = 0; f < 2; ++f) {
+            aiFace& face = mesh->mFaces[f];
+            face.mNumIndices = m == 1 && f == 0 ? 2 : 3;
+            face.mIndices = new unsigned[3]{f, 2, 3};
+        }
+    }
+    scene.mRootNode = new aiNode("root");
+    scene.mRootNode->mNumMeshes = 1;
+    scene.mRootNode->mMeshes = new unsigned[1]{0};
+    auto* child = new aiNode("child");
+    child->mTransformation =
+        aiMatrix4x4(aiVector3D(2, 2, 2), aiQuaternion(0.5f, 0, 0), aiVector3D(1, 2, 3));
+    child->mNumMeshes = 2;
+    child->mMeshes = new unsigned[2]{1, 0};
+    scene.mRootNode->addChildren(1, &child);
+}
+
+TEST(SourceRecords, ASceneEncodesAsItsRecordsDo) {
+    aiScene scene;
+    fillScene(scene);
+    const SourceRecords records = kwo_import::recordsOf(scene);
+    ASSERT_EQ(records.instances.size(), 3u);
+    EXPECT_EQ(records.instances[1].name, "child"); // the unnamed mesh takes its node's
+    EXPECT_EQ(records.meshes[1].triangleCount, 1);
+    EXPECT_EQ(records.meshes[1].pointsAndLines, 1);
+    EXPECT_EQ(kwo_import::encodeScene(scene), kwo_import::encodeRecords(records));
 }
 
 TEST(CleanText, ControlCharactersBecomeHarmless) {
