@@ -57,6 +57,9 @@ CASES = [
                                 r"least 4,294,967,300 bytes; the file has 48 bytes"),
     ("many_rows.ply", STATED + r"1,000,000,000 vertex elements, which take at least "
                                r"12,000,000,000 bytes; the file has 20 bytes after its header"),
+    ("many_rows_text.ply", STATED + r"3 vertex elements and 1,000,000 face elements, which take "
+                                    r"at least 2,000,017 bytes; the file has 26 bytes after its "
+                                    r"header"),
     ("many_triangles.stl", STATED + r"100,000,000 triangles, which take at least "
                                     r"5,000,000,084 bytes; the file has 134 bytes"),
 ]

@@ -19,6 +19,7 @@ limits, and leave the disk as it was.
     huge_chunk.glb      48 bytes whose JSON chunk claims 4 GiB
     child_twice.gltf    41 levels of glTF nodes, each listing its child twice
     many_rows.ply       a binary PLY header stating 10^9 vertices, 20 bytes after it
+    many_rows_text.ply  an ASCII PLY stating 10^6 faces of lists, one line after it
     many_triangles.stl  a binary STL stating 10^8 triangles and holding one
 """
 
@@ -118,6 +119,12 @@ def many_rows_ply():
     return header.encode() + bytes(20)
 
 
+def many_rows_text_ply():
+    return ("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+            "property float z\nelement face 1000000\nproperty list uchar int vertex_indices\n"
+            "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n")
+
+
 def many_triangles_stl():
     return b"binary".ljust(80, b" ") + struct.pack("<I", 100_000_000) + bytes(50)
 
@@ -140,6 +147,7 @@ def write_all(folder):
     write(folder, "huge_chunk.glb", huge_chunk_glb())
     write(folder, "child_twice.gltf", child_twice(41))
     write(folder, "many_rows.ply", many_rows_ply())
+    write(folder, "many_rows_text.ply", many_rows_text_ply())
     write(folder, "many_triangles.stl", many_triangles_stl())
 
 
