@@ -56,7 +56,7 @@ namespace {
 
 // The child's exit status when an allocation failed: the memory limit.
 constexpr int kOutOfMemory = 86;
-// And when AddressSanitizer found a fault in it, in a build with it.
+// And when the sanitizers found a fault in it, in a build with them.
 constexpr int kSanitizerFault = 87;
 // The child's stack: deep node trees are read by recursion.
 constexpr unsigned long long kStackBytes = 256ull << 20;
