@@ -15,6 +15,10 @@ namespace kwo_import {
 struct ImportFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// One that names the file itself, said as it is.
+struct ReaderFailure : ImportFailure {
+    using ImportFailure::ImportFailure;
+};
 
 struct ImportedMesh {
     std::string name;                   // empty when the source has none

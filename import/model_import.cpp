@@ -2,6 +2,7 @@
 
 #include "asc_source.hpp"
 #include "asc_writer.hpp"
+#include "clean_text.hpp"
 #include "client/path_text.hpp"
 #include "count_text.hpp"
 #include "frame_fit.hpp"
@@ -119,14 +120,19 @@ ImportedModel finishModel(ImportedModel model, const std::string& name,
 ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
                            const std::string& name, const ImportOptions& options,
                            ImportReport& report, ImportProgress& progress) {
-    report.up = options.up ? *options.up : guessUpAxis(scene, extension);
-    const std::vector<MeshInstance> instances = collectInstances(scene);
-    const SourceCounts counts = countFaces(instances);
-    report.sourceMeshes = instances.size();
+    return prepareModel(recordsOf(scene), extension, name, options, report, progress);
+}
+
+ImportedModel prepareModel(const SourceRecords& records, const std::string& extension,
+                           const std::string& name, const ImportOptions& options,
+                           ImportReport& report, ImportProgress& progress) {
+    report.up = options.up ? *options.up : guessUpAxis(records.recordedUp, extension);
+    const SourceCounts counts = countFaces(records);
+    report.sourceMeshes = records.instances.size();
     report.sourceTriangles = counts.triangles;
     report.pointsAndLines = counts.pointsAndLines;
     requireSourceSize(counts, options);
-    return finishModel(convertInstances(instances, toFileFrame(report.up), progress), name, options,
+    return finishModel(convertInstances(records, toFileFrame(report.up), progress), name, options,
                        report);
 }
 
@@ -151,7 +157,8 @@ void writeModelFile(const ImportedModel& model, const std::filesystem::path& out
 }
 
 ImportReport importModel(const std::filesystem::path& input, const std::filesystem::path& output,
-                         const ImportOptions& options, ImportProgress& progress) {
+                         const ImportOptions& options, ImportProgress& progress,
+                         const SourceReader& read) {
     ImportReport report;
     try {
         const std::string name = kwo_host::utf8Of(input.stem());
@@ -159,13 +166,15 @@ ImportReport importModel(const std::filesystem::path& input, const std::filesyst
         if (lowerExtension(input) == ".asc") {
             model = prepareAscModel(readAscModel(input), name, options, report);
         } else {
-            const SourceScene source(input, progress);
-            model =
-                prepareModel(source.scene(), source.extension(), name, options, report, progress);
-        } // assimp's scene goes before the file is written
+            const SourceRecords records = read(input, progress);
+            model = prepareModel(records, lowerExtension(input), name, options, report, progress);
+        } // the source's records go before the file is written
         writeModelFile(model, output, progress);
+    } catch (const ReaderFailure&) {
+        throw;
     } catch (const ImportFailure& failure) {
-        throw ImportFailure("cannot import " + kwo_host::utf8Of(input) + ": " + failure.what());
+        throw ImportFailure("cannot import " + cleanText(kwo_host::utf8Of(input)) + ": " +
+                            failure.what());
     }
     return report;
 }

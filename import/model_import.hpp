@@ -8,9 +8,11 @@
 
 #include "import_progress.hpp"
 #include "imported_model.hpp"
+#include "source_records.hpp"
 #include "up_axis.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,9 @@ struct ImportReport {
 
 // The steps between reading and writing, on a scene already read; `name`
 // names the mesh block when meshes are merged. Throws ImportFailure.
+ImportedModel prepareModel(const SourceRecords& records, const std::string& extension,
+                           const std::string& name, const ImportOptions& options,
+                           ImportReport& report, ImportProgress& progress);
 ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
                            const std::string& name, const ImportOptions& options,
                            ImportReport& report, ImportProgress& progress);
@@ -67,9 +72,15 @@ ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
 void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
                     ImportProgress& progress);
 
-// All of it, from any format assimp reads or the effect's own (.asc). Throws ImportFailure ("cannot
-// import INPUT: why"), or ImportStopped; nothing is written then.
+// How the file is read into records: in this process, or elsewhere.
+using SourceReader =
+    std::function<SourceRecords(const std::filesystem::path& file, ImportProgress& progress)>;
+
+// All of it, from any format assimp reads or the effect's own (.asc). Throws
+// ImportFailure ("cannot import INPUT: why"), or ImportStopped; nothing is
+// written then.
 ImportReport importModel(const std::filesystem::path& input, const std::filesystem::path& output,
-                         const ImportOptions& options, ImportProgress& progress);
+                         const ImportOptions& options, ImportProgress& progress,
+                         const SourceReader& read = readSourceRecords);
 
 } // namespace kwo_import

@@ -1,8 +1,10 @@
 #include "source_scene.hpp"
 
+#include "clean_text.hpp"
 #include "client/path_text.hpp"
 #include "imported_model.hpp"
 #include "ply_reader.hpp"
+#include "stated_counts.hpp"
 
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
@@ -85,12 +87,14 @@ SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& prog
     : importer_(std::make_unique<Assimp::Importer>()), extension_(lowerExtension(file)) {
     if (!canImport(file)) {
         throw ImportFailure(
-            (extension_.empty() ? std::string("it has no extension to tell its format by")
-                                : "there is no reader for \"" + extension_ + "\" files") +
+            (extension_.empty()
+                 ? std::string("it has no extension to tell its format by")
+                 : "there is no reader for \"" + cleanText(extension_) + "\" files") +
             " (the import reads what assimp reads: OBJ, STL, PLY, glTF/GLB, Collada, 3DS, FBX, "
             "OFF and more)");
     }
     requireFile(file);
+    checkStatedCounts(file, extension_);
     if (extension_ == ".ply") {
         own_ = readPly(file);
         scene_ = own_.get();
@@ -109,7 +113,7 @@ SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& prog
         throw ImportStopped{};
     }
     if (read == nullptr) {
-        throw ImportFailure(std::string("assimp cannot read it: \"") + importer_->GetErrorString() +
+        throw ImportFailure("assimp cannot read it: \"" + cleanText(importer_->GetErrorString()) +
                             "\"");
     }
     scene_ = read;

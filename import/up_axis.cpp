@@ -9,20 +9,6 @@ namespace kwo_import {
 
 namespace {
 
-// Formats whose readers record the file's own axes (FBX) keep them as metadata.
-std::optional<UpAxis> recordedUpAxis(const aiScene& scene) {
-    if (scene.mMetaData == nullptr) {
-        return std::nullopt;
-    }
-    std::int32_t axis = 0;
-    if (!scene.mMetaData->Get("UpAxis", axis) || axis < 0 || axis > 2) {
-        return std::nullopt;
-    }
-    std::int32_t sign = 1;
-    scene.mMetaData->Get("UpAxisSign", sign);
-    return UpAxis{axis, sign < 0 ? -1 : 1, "as the file records it"};
-}
-
 // ".obj" -> "OBJ"
 std::string formatName(const std::string& extension) {
     std::string name = extension.empty() ? extension : extension.substr(1);
@@ -34,8 +20,30 @@ std::string formatName(const std::string& extension) {
 
 } // namespace
 
+UpAxis recordedAxis(int axis, int sign) {
+    return UpAxis{axis, sign < 0 ? -1 : 1, "as the file records it"};
+}
+
+// Formats whose readers record the file's own axes (FBX) keep them as metadata.
+std::optional<UpAxis> recordedUpAxis(const aiScene& scene) {
+    if (scene.mMetaData == nullptr) {
+        return std::nullopt;
+    }
+    std::int32_t axis = 0;
+    if (!scene.mMetaData->Get("UpAxis", axis) || axis < 0 || axis > 2) {
+        return std::nullopt;
+    }
+    std::int32_t sign = 1;
+    scene.mMetaData->Get("UpAxisSign", sign);
+    return recordedAxis(axis, sign);
+}
+
 UpAxis guessUpAxis(const aiScene& scene, const std::string& extension) {
-    if (std::optional<UpAxis> recorded = recordedUpAxis(scene)) {
+    return guessUpAxis(recordedUpAxis(scene), extension);
+}
+
+UpAxis guessUpAxis(const std::optional<UpAxis>& recorded, const std::string& extension) {
+    if (recorded) {
         return *recorded;
     }
     if (extension == ".stl") {

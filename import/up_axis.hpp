@@ -22,6 +22,12 @@ struct UpAxis {
 // the rest (glTF by definition, OBJ and PLY by habit; the readers of 3DS and
 // Collada turn their scenes Y-up themselves).
 UpAxis guessUpAxis(const aiScene& scene, const std::string& extension);
+// The same from what the file records, where it does.
+UpAxis guessUpAxis(const std::optional<UpAxis>& recorded, const std::string& extension);
+
+// The up axis the scene's metadata records (axis 0 to 2, sign), where it does.
+std::optional<UpAxis> recordedUpAxis(const aiScene& scene);
+UpAxis recordedAxis(int axis, int sign);
 
 // "x", "y" or "z", as given on the command line.
 std::optional<UpAxis> upAxisNamed(const std::string& name);

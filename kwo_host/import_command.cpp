@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #if defined(KWO_HOST_IMPORT)
+#include "fenced_read.hpp"
 #include "import/count_text.hpp"
 #include "import/model_import.hpp"
 #include "import/report_text.hpp"
@@ -85,6 +86,36 @@ void requireDistinctFiles(const fs::path& input, const fs::path& output) {
     }
 }
 
+FenceLimits limitsOf(const FenceOptions& options) {
+    FenceLimits limits = defaultFenceLimits();
+    if (!options.memory.empty()) {
+        limits.memoryBytes = *parseMemory(options.memory); // checked when parsed
+    }
+    if (options.timeout > 0) {
+        limits.seconds = options.timeout;
+    }
+    return limits;
+}
+
+// The whole import, its read fenced in a child process.
+kwo_import::ImportReport importFenced(const fs::path& input, const fs::path& output,
+                                      const kwo_import::ImportOptions& options,
+                                      const FenceOptions& fence,
+                                      const volatile std::sig_atomic_t& stop) {
+    BarProgress progress(stop);
+    const FenceLimits limits = limitsOf(fence);
+    return kwo_import::importModel(input, output, options, progress,
+                                   [&](const fs::path& file, kwo_import::ImportProgress& reading) {
+                                       // What the parent can tell at once, it tells without a
+                                       // child.
+                                       if (!kwo_import::canImport(file) ||
+                                           !fs::is_regular_file(file)) {
+                                           return kwo_import::readSourceRecords(file, reading);
+                                       }
+                                       return readFenced(file, limits, stop, reading);
+                                   });
+}
+
 kwo_import::ImportOptions optionsOf(const ImportCommand& command) {
     kwo_import::ImportOptions options;
     options.fit = !command.noFit;
@@ -98,6 +129,25 @@ kwo_import::ImportOptions optionsOf(const ImportCommand& command) {
 }
 
 } // namespace
+
+void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
+    const FenceLimits limits = defaultFenceLimits();
+    cmd.add_option("--memory", options.memory,
+                   "Most memory the reader of a foreign model may take, as 512M or 4G (default: " +
+                       memoryText(limits.memoryBytes) + ")")
+        ->check(
+            [](const std::string& text) {
+                const std::optional<unsigned long long> bytes = parseMemory(text);
+                return bytes && *bytes >= (64ull << 20)
+                           ? std::string()
+                           : std::string("give a size of at least 64M, as 512M or 4G");
+            },
+            "SIZE");
+    cmd.add_option("--timeout", options.timeout,
+                   "Most seconds the reader of a foreign model may take (default: " +
+                       std::to_string(static_cast<int>(limits.seconds)) + ")")
+        ->check(CLI::Range(0.1, 1e6));
+}
 
 CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
     CLI::App* cmd = app.add_subcommand(
@@ -115,6 +165,7 @@ CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
     cmd->add_option("--up", command.up,
                     "The model's up axis, when the guess from its format is wrong")
         ->check(CLI::IsMember({"x", "y", "z"}));
+    addFenceOptions(*cmd, command.fence);
     return cmd;
 }
 
@@ -123,11 +174,8 @@ int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& st
     const fs::path output =
         command.output.empty() ? fs::path(input.stem()) += ".asc" : pathFromUtf8(command.output);
     requireDistinctFiles(input, output);
-    kwo_import::ImportReport report;
-    {
-        BarProgress progress(stop);
-        report = kwo_import::importModel(input, output, optionsOf(command), progress);
-    }
+    const kwo_import::ImportReport report =
+        importFenced(input, output, optionsOf(command), command.fence, stop);
     printDescription(input, report);
     std::printf("wrote %s: %s, %s, %s\n", utf8Of(output).c_str(),
                 counted(report.meshes, "mesh", "meshes").c_str(),
@@ -139,14 +187,10 @@ int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& st
     return 0;
 }
 
-fs::path importInto(const fs::path& model, const fs::path& folder,
+fs::path importInto(const fs::path& model, const fs::path& folder, const FenceOptions& fence,
                     const volatile std::sig_atomic_t& stop) {
     const fs::path output = folder / (fs::path(model.stem()) += ".asc");
-    kwo_import::ImportReport report;
-    {
-        BarProgress progress(stop);
-        report = kwo_import::importModel(model, output, {}, progress);
-    }
+    const kwo_import::ImportReport report = importFenced(model, output, {}, fence, stop);
     printDescription(model, report);
     return output;
 }
@@ -159,6 +203,11 @@ CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
     cmd->add_option("input", command.input, "Model file to import");
     cmd->allow_extras();
     return cmd;
+}
+
+void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
+    cmd.add_option("--memory", options.memory, "Not available without the model import");
+    cmd.add_option("--timeout", options.timeout, "Not available without the model import");
 }
 
 int runImport(const ImportCommand&, const volatile std::sig_atomic_t&) {

@@ -17,7 +17,18 @@ namespace kwo_host {
 // model formats count, so that render can say the import is missing.
 bool isForeignModel(const std::filesystem::path& file);
 
+// The limits of the child process that reads a foreign model, as given;
+// empty and zero for the defaults.
+struct FenceOptions {
+    std::string memory;
+    double timeout = 0;
+};
+
+// --memory and --timeout on a command that reads foreign models.
+void addFenceOptions(CLI::App& cmd, FenceOptions& options);
+
 struct ImportCommand {
+    FenceOptions fence;
     std::string input;
     std::string output;
     long long faces = 0; // 0: every face
@@ -41,7 +52,7 @@ extern const char* const kImportMissing;
 // The model as the import makes it with its defaults, written into `folder`
 // under the model's name with .asc; returns that file.
 std::filesystem::path importInto(const std::filesystem::path& model,
-                                 const std::filesystem::path& folder,
+                                 const std::filesystem::path& folder, const FenceOptions& fence,
                                  const volatile std::sig_atomic_t& stop);
 
 #endif

@@ -33,6 +33,7 @@
 #include "gif_animation.hpp"
 #endif
 #if defined(KWO_HOST_IMPORT)
+#include "fenced_read.hpp"
 #include "import/import_progress.hpp"
 #endif
 
@@ -378,9 +379,11 @@ void placeModule(ModulePlace& place, const fs::path& module, const ModelSource& 
 
 #if defined(KWO_HOST_IMPORT)
 // The import with its defaults, into the staging folder; modelFile becomes its result.
-void importIntoStaging(ModulePlace& place, ModelSource& source) {
+void importIntoStaging(ModulePlace& place, ModelSource& source,
+                       const kwo_host::FenceOptions& fence) {
     makeStagingFolder(place);
-    source.modelFile = kwo_host::importInto(source.modelFile, place.staging->path(), stopRequested);
+    source.modelFile =
+        kwo_host::importInto(source.modelFile, place.staging->path(), fence, stopRequested);
 }
 #endif
 
@@ -405,6 +408,7 @@ ImageKind imageKind(const std::string& out) {
 }
 
 struct RenderOptions {
+    kwo_host::FenceOptions fence; // for a model in another format
     std::string model;
     std::string module;
     int width = 640;
@@ -450,7 +454,7 @@ int render(RenderOptions o) {
     ModulePlace place;
 #if defined(KWO_HOST_IMPORT)
     if (source.imported) {
-        importIntoStaging(place, source);
+        importIntoStaging(place, source, o.fence);
     }
 #endif
     requireReadableModel(source.modelFile);
@@ -626,6 +630,7 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("--save-settings", o.saveSettings,
                     "Write the instance's settings block after the last pass");
     load->excludes(model)->excludes(color);
+    kwo_host::addFenceOptions(*cmd, o.fence);
     return cmd;
 }
 
@@ -663,6 +668,14 @@ int main(int argc, char** argv) {
     kwo_host::ImportCommand importOptions;
     CLI::App* importCommand = kwo_host::addImportCommand(app, importOptions);
 
+#if defined(KWO_HOST_IMPORT)
+    // kwo-host's own child, reading a foreign model for the import; hidden.
+    std::string fencedFile;
+    CLI::App* fencedRead = app.add_subcommand(kwo_host::kFencedReadCommand, "");
+    fencedRead->add_option("file", fencedFile)->required();
+    fencedRead->group("");
+#endif
+
     try {
         const std::vector<std::string> arguments = kwo_host::utf8Arguments(argc, argv);
         std::vector<const char*> pointers;
@@ -675,6 +688,11 @@ int main(int argc, char** argv) {
     }
 
     try {
+#if defined(KWO_HOST_IMPORT)
+        if (fencedRead->parsed()) {
+            return kwo_host::runFencedRead(kwo_host::pathFromUtf8(fencedFile));
+        }
+#endif
         if (renderCommand->parsed()) {
             return render(renderOptions);
         }

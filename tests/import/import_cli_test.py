@@ -163,8 +163,10 @@ class ImportTest(ImportCase):
         with_nan = triangle[:12] + nan + triangle[16:]
         with_inf = triangle[:24] + struct.pack("<f", float("inf")) + triangle[28:]
         cases = [
-            ("cannot be read", "broken.glb", b"glTF\x02\x00\x00\x00not a glTF body",
+            ("cannot be read", "broken.glb", b"glTF\x02\x00\x00\x00\x0c\x00\x00\x00",
              'assimp cannot read it: ".+"'),
+            ("longer than its file", "long.glb", b"glTF\x02\x00\x00\x00not a glTF body",
+             "its header states a length of 544,501,614 bytes; the file has 23 bytes"),
             ("cut short", "cut.off", b"OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 1 2\n",
              'assimp cannot read it: "Validation failed: .+"'),
             ("a facet cut short", "cut.stl",
