@@ -44,6 +44,55 @@ def check_counts(done):
     return tuple(int(n) for n in m.groups())
 
 
+def ascii_ply(face, vertex_count="3", face_count="1"):
+    """A triangle as an ASCII PLY whose counts and face line are given as text."""
+    return (f"ply\nformat ascii 1.0\nelement vertex {vertex_count}\nproperty float x\n"
+            f"property float y\nproperty float z\nelement face {face_count}\n"
+            "property list uchar int vertex_indices\nend_header\n"
+            f"0 0 0\n1 0 0\n0 1 0\n{face}\n").encode()
+
+
+def binary_ply(count_type, index_type, face):
+    """The same triangle in little-endian binary, its face list of the types given."""
+    return (b"ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+            b"property float y\nproperty float z\nelement face 1\n"
+            b"property list " + count_type.encode() + b" " + index_type.encode() +
+            b" vertex_indices\nend_header\n" + struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0) +
+            face)
+
+
+# The PLY reader's whole numbers: what a count, a list length or an index may not be.
+PLY_WHOLE_NUMBERS = [
+    ("fractional index", ascii_ply("3 0 1.7 2"), 'a vertex index "1.7" is not a whole number'),
+    ("fractional list length", ascii_ply("3.9 0 1 2"),
+     'a list length "3.9" is not a whole number'),
+    ("NaN element count", ascii_ply("3 0 1 2", vertex_count="nan"),
+     'an element count "nan" is not a whole number'),
+    ("infinite element count", ascii_ply("3 0 1 2", face_count="inf"),
+     'an element count "inf" is not a whole number'),
+    ("1e30 element count", ascii_ply("3 0 1 2", vertex_count="1e30"),
+     'an element count "1e30" is out of range'),
+    ("negative element count", ascii_ply("3 0 1 2", face_count="-1"),
+     'an element count "-1" is out of range'),
+    ("NaN index", ascii_ply("3 0 nan 2"), 'a vertex index "nan" is not a whole number'),
+    ("infinite index", ascii_ply("3 0 1 -inf"), 'a vertex index "-inf" is not a whole number'),
+    ("1e30 index", ascii_ply("3 0 1 1e30"), 'a vertex index "1e30" is out of range'),
+    ("index past 2^63", ascii_ply("3 0 1 9223372036854775808"),
+     'a vertex index "9223372036854775808" is out of range'),
+    ("negative index", ascii_ply("3 0 -1 2"), "a face names vertex -1 of 3"),
+    ("most negative index", ascii_ply("3 0 1 -9223372036854775808"),
+     "a face names vertex -9223372036854775808 of 3"),
+    ("negative list length", binary_ply("int", "int", struct.pack("<i", -3)),
+     'a list length "-3" is out of range'),
+    ("binary NaN list length", binary_ply("float", "int", struct.pack("<f", float("nan"))),
+     'a list length "nan" is not a whole number'),
+    ("binary fractional index", binary_ply("uchar", "float", struct.pack("<B3f", 3, 0, 1.5, 2)),
+     'a vertex index "1.5" is not a whole number'),
+    ("binary 1e30 index", binary_ply("uchar", "double", struct.pack("<B3d", 3, 0, 1, 1e30)),
+     'a vertex index "1e\\+30" is out of range'),
+]
+
+
 class ImportCase(host.KwoHostCase):
     def fixture(self, name):
         return os.path.join(FIXTURES, name)
@@ -192,7 +241,8 @@ class ImportTest(ImportCase):
              b"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
              b"property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
              b"end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n", "names vertex 7 of 3"),
-        ]
+        ] + [(what, "whole.ply", data, "the PLY file is malformed: " + message)
+             for what, data, message in PLY_WHOLE_NUMBERS]
         for what, name, data, message in cases:
             with self.subTest(what):
                 folder = self.path(what.replace(" ", "_"))
