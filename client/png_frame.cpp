@@ -1,5 +1,7 @@
 #include "png_frame.hpp"
 
+#include "import/replacing_file.hpp"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -17,7 +19,15 @@ bool writeFramePng(const std::string& path, const Frame& frame, int scale) {
             out[2] = static_cast<unsigned char>(p);
         }
     }
-    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+    kwo_import::ReplacingFile file(path);
+    const auto toFile = [](void* out, void* data, int size) {
+        std::fwrite(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(out));
+    };
+    if (stbi_write_png_to_func(toFile, file.get(), width, height, 3, rgb.data(), width * 3) == 0) {
+        return false;
+    }
+    file.commit();
+    return true;
 }
 
 bool readFramePng(const std::string& path, Frame& frame) {

@@ -1,5 +1,7 @@
 #include "settings_file.hpp"
 
+#include "import/replacing_file.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -47,13 +49,7 @@ Bytes readBytes(const std::filesystem::path& file, std::uintmax_t largest) {
 }
 
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        throw std::runtime_error("cannot write " + file.string());
-    }
+    kwo_import::replaceFileWith(file, bytes.data(), bytes.size());
 }
 
 } // namespace kwo_host

@@ -109,9 +109,13 @@ ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
 
 void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
                     ImportProgress& progress) {
-    ReplacingFile file(output);
-    writeAsc(model, file.get(), progress);
-    file.commit();
+    try {
+        ReplacingFile file(output);
+        writeAsc(model, file.get(), progress);
+        file.commit();
+    } catch (const OutputFailure& failure) {
+        throw ImportFailure(failure.what());
+    }
 }
 
 ImportReport importModel(const std::filesystem::path& input, const std::filesystem::path& output,

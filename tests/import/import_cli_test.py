@@ -16,6 +16,7 @@ import resource
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -282,6 +283,105 @@ class ImportTest(ImportCase):
         self.assertEqual(self.files_here(), [])
 
 
+NOBODY = 65534
+
+
+class OutputFileTest(ImportCase):
+    """One rule for every file kwo-host writes: a missing name or a regular file
+    is written (through a symlink, its target), anything else is refused with
+    nothing changed; a replaced file keeps its mode."""
+
+    def writers(self):
+        """What writes a file, the name's ending it needs and its arguments."""
+        cube = os.path.join(os.path.dirname(host.KWO_HOST), "cube.asc")
+        render = ["render", "--model", cube, "--frames", "1", "--width", "32", "--height", "24"]
+        yield "import", ".asc", lambda out: ["import", self.fixture("house.obj"), "-o", out]
+        yield "picture", ".png", lambda out: [*render, "--out", out]
+        yield "raw frame", ".raw", lambda out: [*render, "--raw", out]
+        frames = self.path("frames")  # where the settings' run puts its frame
+        os.makedirs(frames, mode=0o777, exist_ok=True)
+        os.chmod(frames, 0o777)
+        yield "settings", ".blk", lambda out: [*render, "--raw", os.path.join(
+            frames, os.path.basename(os.path.dirname(out)) + ".raw"),
+                                                 "--save-settings", out]
+        if "built without GIF" not in self.run_host(*render, "--out", self.path("x.gif")).stderr:
+            yield "animation", ".gif", lambda out: [*render, "--out", out]
+
+    @staticmethod
+    def old_file(folder, name, mode, owner=None):
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write("old")
+        os.chmod(path, mode)
+        if owner is not None:
+            os.chown(path, owner, owner)
+        return path
+
+    # Each case: what is at the output's name, the file the write must reach
+    # (None: refused with the message) and its mode afterwards.
+    CASES = [
+        ("missing", lambda folder, out: None, "OUT", 0o644, None),
+        ("regular, its mode kept", lambda folder, out: OutputFileTest.old_file(folder, out, 0o640),
+         "OUT", 0o640, None),
+        ("symlink", lambda folder, out: (OutputFileTest.old_file(folder, "real", 0o600),
+                                         os.symlink("real", os.path.join(folder, out))),
+         "real", 0o600, None),
+        ("dangling symlink", lambda folder, out: os.symlink("made", os.path.join(folder, out)),
+         "made", 0o644, None),
+        ("FIFO", lambda folder, out: os.mkfifo(os.path.join(folder, out)), None, None,
+         "it is a FIFO, not a regular file"),
+        ("folder", lambda folder, out: os.mkdir(os.path.join(folder, out)), None, None,
+         "it is a folder, not a regular file"),
+        ("device", lambda folder, out: os.symlink("/dev/null", os.path.join(folder, out)), None,
+         None, "it is a device, not a regular file"),
+        ("read-only", lambda folder, out: OutputFileTest.old_file(folder, out, 0o444, NOBODY),
+         None, None, "Permission denied"),
+        ("longest name", lambda folder, out: None, "LONG", 0o644, None),
+    ]
+
+    def run_as(self, user, args):
+        env = dict(os.environ, TMPDIR=self.tmp)
+        start = (lambda: os.setuid(user)) if user is not None else None
+        return subprocess.run([host.KWO_HOST, *args], capture_output=True, text=True, env=env,
+                              cwd=self.dir, timeout=120, preexec_fn=start)
+
+    def test_every_output_follows_the_same_rule(self):
+        os.umask(0o022)
+        # A read-only file is one its user may not write: root may write any.
+        user = NOBODY if os.geteuid() == 0 else None
+        os.chmod(self.dir, 0o755)
+        os.chmod(self.tmp, 0o777)
+        for writer, ending, args in list(self.writers()):
+            for what, make, reached, mode, message in self.CASES:
+                with self.subTest(writer=writer, case=what):
+                    folder = self.path(f"{writer}-{what}".replace(" ", "_").replace(",", ""))
+                    os.mkdir(folder)
+                    os.chmod(folder, 0o777)
+                    name = ("n" * (255 - len(ending)) if what == "longest name" else "out") + ending
+                    make(folder, name)
+                    before = sorted(os.listdir(folder))
+                    out = os.path.join(folder, name)
+                    done = self.run_as(user if what == "read-only" else None, args(out))
+                    if message is not None:
+                        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                        self.assertIn(f"cannot write {out}: {message}", done.stderr)
+                        self.assertEqual(sorted(os.listdir(folder)), before)
+                        if what == "read-only":
+                            with open(out) as f:
+                                self.assertEqual(f.read(), "old")
+                        continue
+                    self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                    target = out if reached in ("OUT", "LONG") else os.path.join(folder, reached)
+                    self.assertEqual(os.path.islink(out), target != out)
+                    info = os.lstat(target)
+                    self.assertTrue(stat.S_ISREG(info.st_mode))
+                    self.assertEqual(stat.S_IMODE(info.st_mode), mode)
+                    with open(target, "rb") as f:
+                        self.assertNotEqual(f.read(), b"old")
+                    self.assertEqual(sorted(os.listdir(folder)), sorted({*before, name,
+                                                                          os.path.basename(target)}))
+
+
 class LargeModelTest(ImportCase):
     """A 100 MB binary STL: it imports within a few gigabytes and shows its
     progress on a terminal; stopped halfway, it leaves nothing behind."""
@@ -292,7 +392,7 @@ class LargeModelTest(ImportCase):
         make_fixtures.write_large(self.model)
         self.assertGreaterEqual(os.path.getsize(self.model), 100_000_000)
 
-    def run_on_terminal(self, args, interrupt_after=None):
+    def run_on_terminal(self, args, interrupt_after=None, stop=signal.SIGINT):
         """kwo-host with standard error on a pseudo-terminal: its status, output and
         what the terminal showed."""
         master, slave = pty.openpty()
@@ -321,7 +421,7 @@ class LargeModelTest(ImportCase):
         if interrupt_after is not None:
             while child.poll() is None and interrupt_after not in "".join(shown):
                 time.sleep(0.01)
-            child.send_signal(signal.SIGINT)
+            child.send_signal(stop)
         out, _ = child.communicate(timeout=600)
         reader.join()
         os.close(master)
@@ -345,6 +445,16 @@ class LargeModelTest(ImportCase):
         self.assertEqual(status, 130, terminal)
         self.assertIn("interrupted", terminal)
         self.assertEqual(self.files_here(), ["torus.stl"])
+
+    def test_killed_while_writing_it_leaves_nothing_and_the_old_file_as_it_was(self):
+        out = self.write("torus.asc", "what was there")
+        status, _, terminal = self.run_on_terminal(["import", self.model, "-o", out],
+                                                   interrupt_after="writing [",
+                                                   stop=signal.SIGKILL)
+        self.assertEqual(status, -signal.SIGKILL, terminal)
+        self.assertEqual(self.files_here(), ["torus.asc", "torus.stl"])
+        with open(out) as f:
+            self.assertEqual(f.read(), "what was there")
 
 
 def main():

@@ -365,7 +365,6 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     {
         kwo_import::ReplacingFile file(target);
         std::fputs("half", file.get());
-        EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
     } // dropped without commit
     {
         // Closed again before the commit below: Windows replaces no open file.
@@ -382,7 +381,7 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     EXPECT_THROW(kwo_import::ReplacingFile(folder / "no such folder" / "model.asc"),
-                 kwo_import::ImportFailure);
+                 kwo_import::OutputFailure);
 }
 
 } // namespace
