@@ -75,8 +75,13 @@ struct Failure : std::runtime_error {
 };
 struct Interrupted {};
 
+// The first Ctrl-C or SIGTERM asks the work to stop where it can and clean up;
+// one more while it has not ends the program at once, its staging folder gone.
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int) {
+extern "C" void requestStop(int signal) {
+    if (stopRequested != 0) {
+        kwo_host::abandonStagingFolders(signal);
+    }
     stopRequested = 1;
 }
 

@@ -265,6 +265,42 @@ class ImportTest(ImportCase):
         self.assertEqual(same.returncode, 1)
         self.assertIn("is the input itself", same.stderr)
 
+    def test_a_render_stopped_by_signals_leaves_no_staging_folder(self):
+        cube = os.path.join(os.path.dirname(host.KWO_HOST), "cube.asc")
+        # The signals arrive together when the process is let go again: one
+        # asks the render to stop, the next ends kwo-host at once.
+        cases = [
+            ("SIGTERM, imported model", self.fixture("house.obj"), [signal.SIGTERM], [130]),
+            ("Ctrl-C and SIGTERM, imported model", self.fixture("house.obj"),
+             [signal.SIGINT, signal.SIGTERM], [-signal.SIGINT, -signal.SIGTERM]),
+            ("Ctrl-C and SIGTERM, model staged", cube, [signal.SIGINT, signal.SIGTERM],
+             [-signal.SIGINT, -signal.SIGTERM]),
+        ]
+        env = dict(os.environ, TMPDIR=self.tmp)
+        for what, model, signals, statuses in cases:
+            with self.subTest(what):
+                raw = self.path("x.raw")
+                child = subprocess.Popen([host.KWO_HOST, "render", "--model", model, "--frames",
+                                          "100000", "--raw", raw], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE, env=env, cwd=self.dir)
+                try:
+                    deadline = time.monotonic() + 30
+                    while child.poll() is None and time.monotonic() < deadline and not any(
+                            os.path.exists(os.path.join(self.tmp, f, "3d.orx"))
+                            for f in os.listdir(self.tmp)):
+                        time.sleep(0.01)
+                    child.send_signal(signal.SIGSTOP)
+                    for sent in signals:
+                        child.send_signal(sent)
+                    child.send_signal(signal.SIGCONT)
+                    child.communicate(timeout=30)
+                finally:
+                    child.kill()
+                    child.wait()
+                self.assertIn(child.returncode, statuses)
+                self.assertEqual(os.listdir(self.tmp), [], "the staging folder is left behind")
+                self.assertFalse(os.path.exists(raw))
+
     def test_a_model_too_large_for_the_effect_is_refused(self):
         model = self.path("many.gltf")
         make_fixtures.write_too_large(model)
