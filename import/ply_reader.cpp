@@ -460,7 +460,11 @@ std::unique_ptr<aiScene> sceneOf(const PlySurface& surface) {
 } // namespace
 
 std::unique_ptr<aiScene> readPly(const std::filesystem::path& file) {
-    return sceneOf(readSurface(contentsOf(file)));
+    return readPlyBytes(contentsOf(file));
+}
+
+std::unique_ptr<aiScene> readPlyBytes(const std::string& bytes) {
+    return sceneOf(readSurface(bytes));
 }
 
 } // namespace kwo_import
