@@ -178,7 +178,12 @@ void ReplacingFile::name() {
     const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file_));
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const fs::path candidate = freshName(written_.parent_path());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        // Through /proc, which needs no privilege; else by the descriptor itself.
+        const bool linked =
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT &&
+             ::linkat(::fileno(file_), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0);
+        if (linked) {
             temporary_ = candidate;
             return;
         }
