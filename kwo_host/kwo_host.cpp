@@ -38,6 +38,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -77,9 +78,11 @@ struct Interrupted {};
 
 // The first Ctrl-C or SIGTERM asks the work to stop where it can and clean up;
 // one more while it has not ends the program at once, its staging folder gone.
+// Counted atomically: two signals may reach two threads at the same moment.
 volatile std::sig_atomic_t stopRequested = 0;
+std::atomic<int> stopSignals{0};
 extern "C" void requestStop(int signal) {
-    if (stopRequested != 0) {
+    if (stopSignals.fetch_add(1) > 0) {
         kwo_host::abandonStagingFolders(signal);
     }
     stopRequested = 1;
