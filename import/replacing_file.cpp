@@ -207,12 +207,15 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::commit() {
+    errno = 0;
     bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
 #if !defined(_WIN32)
     if (written && keepMode_) {
         written = ::fchmod(::fileno(file_), static_cast<mode_t>(mode_)) == 0;
     }
 #endif
+    // A full disk, say; EIO when the library kept no reason.
+    const int writeError = written ? 0 : (errno != 0 ? errno : EIO);
     if (written) {
         try {
             name();
@@ -230,8 +233,7 @@ void ReplacingFile::commit() {
         if (!temporary_.empty()) {
             fs::remove(temporary_, error);
         }
-        throw OutputFailure("cannot write " + target_.string() +
-                            (closeError != 0 ? ": " + reasonOf(closeError) : std::string()));
+        cannotWrite(target_, reasonOf(written ? closeError : writeError));
     }
     fs::rename(temporary_, written_, error);
     if (error) {
