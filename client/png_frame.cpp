@@ -1,5 +1,6 @@
 #include "png_frame.hpp"
 
+#include "import/replacing_file.hpp"
 #include "path_text.hpp"
 
 #include <stb_image.h>
@@ -32,13 +33,13 @@ bool writeFramePng(const std::filesystem::path& path, const Frame& frame, int sc
             out[2] = static_cast<unsigned char>(p);
         }
     }
-    const OpenFile file(kwo_host::openFile(path, "wb"));
-    if (!file) {
+    kwo_import::ReplacingFile file(path);
+    if (stbi_write_png_to_func(writeToFile, file.get(), width, height, 3, rgb.data(), width * 3) ==
+        0) {
         return false;
     }
-    const bool written = stbi_write_png_to_func(writeToFile, file.get(), width, height, 3,
-                                                rgb.data(), width * 3) != 0;
-    return written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    file.commit();
+    return true;
 }
 
 bool readFramePng(const std::filesystem::path& path, Frame& frame) {

@@ -12,6 +12,7 @@ struct Frame {
 };
 
 // Each pixel becomes a scale x scale block, so tiny frames can be looked at.
+// Throws std::runtime_error when path may not be written (replacing_file.hpp).
 bool writeFramePng(const std::filesystem::path& path, const Frame& frame, int scale = 1);
 // Reads a PNG written by writeFramePng with scale 1; false if it cannot.
 bool readFramePng(const std::filesystem::path& path, Frame& frame);

@@ -1,5 +1,6 @@
 #include "settings_file.hpp"
 
+#include "import/replacing_file.hpp"
 #include "path_text.hpp"
 
 #include <algorithm>
@@ -49,13 +50,7 @@ Bytes readBytes(const std::filesystem::path& file, std::uintmax_t largest) {
 }
 
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        throw std::runtime_error("cannot write " + utf8Of(file));
-    }
+    kwo_import::replaceFileWith(file, bytes.data(), bytes.size());
 }
 
 } // namespace kwo_host

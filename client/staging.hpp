@@ -27,4 +27,9 @@ class StagingFolder {
     std::filesystem::path path_;
 };
 
+// For a signal handler that will not wait for the program to stop in its own
+// time: removes every staging folder there is, then ends the program by
+// `signal` as if it had no handler. Safe in a signal handler.
+[[noreturn]] void abandonStagingFolders(int signal);
+
 } // namespace kwo_host

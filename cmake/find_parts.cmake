@@ -15,7 +15,8 @@ if(wanted AND (ORX_BUILD_TOOLS OR EMSCRIPTEN) AND CMAKE_CROSSCOMPILING)
   orx_part_need(need assimp_FOUND
     "assimp, meshoptimizer, zlib, minizip and giflib for the target (tools/cross-libs.sh failed)")
   orx_part_decide_needs(IMPORT "kwo-host's model import" "${need}" orx_import)
-elseif(wanted AND ORX_BUILD_TOOLS)
+elseif(wanted AND (ORX_BUILD_TOOLS OR ORX_BUILD_FUZZERS STREQUAL "ON"))
+  # The fuzz build has no tools but fuzzes the import's own steps.
   find_package(assimp CONFIG QUIET)
   find_package(meshoptimizer CONFIG QUIET)
   if(NOT meshoptimizer_FOUND)

@@ -151,9 +151,13 @@ ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
 
 void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
                     ImportProgress& progress) {
-    ReplacingFile file(output);
-    writeAsc(model, file.get(), progress);
-    file.commit();
+    try {
+        ReplacingFile file(output);
+        writeAsc(model, file.get(), progress);
+        file.commit();
+    } catch (const OutputFailure& failure) {
+        throw ImportFailure(failure.what());
+    }
 }
 
 ImportReport importModel(const std::filesystem::path& input, const std::filesystem::path& output,

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kwo_import {
@@ -81,6 +85,62 @@ std::size_t sizeOf(Type type) {
     throw ImportFailure("the PLY file is malformed: " + what);
 }
 
+// Counts, list lengths and indices are whole numbers; anything else in their
+// place is a fault of the file, never a value to round.
+[[noreturn]] void notWhole(const char* what, const std::string& text) {
+    malformed(std::string(what) + " \"" + text + "\" is not a whole number");
+}
+
+[[noreturn]] void outOfRange(const char* what, const std::string& text) {
+    malformed(std::string(what) + " \"" + text + "\" is out of range");
+}
+
+std::string textOf(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// 2^63 is a double exactly; every double below it converts to long long.
+constexpr double kWholeLimit = 9223372036854775808.0;
+
+long long wholeOf(double value, const char* what, const std::string& text) {
+    if (!std::isfinite(value) || value != std::trunc(value)) {
+        notWhole(what, text);
+    }
+    if (value >= kWholeLimit || value < -kWholeLimit) {
+        outOfRange(what, text);
+    }
+    return static_cast<long long>(value);
+}
+
+// A whole number written as one: digits, or a value such as 3.0 or 1e3 that is one.
+long long wholeOfText(std::string_view text, const char* what) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end == text.data() + text.size() && error == std::errc()) {
+        return value;
+    }
+    if (error == std::errc::result_out_of_range) {
+        outOfRange(what, std::string(text));
+    }
+    const std::string copy(text);
+    char* parsed = nullptr;
+    const double asDouble = std::strtod(copy.c_str(), &parsed);
+    if (copy.empty() || parsed != copy.c_str() + copy.size()) {
+        notWhole(what, copy);
+    }
+    return wholeOf(asDouble, what, copy);
+}
+
+std::uint64_t countOfText(std::string_view text, const char* what) {
+    const long long count = wholeOfText(text, what);
+    if (count < 0) {
+        outOfRange(what, std::string(text));
+    }
+    return static_cast<std::uint64_t>(count);
+}
+
 void addHeaderLine(Header& header, const std::string& line) {
     std::istringstream words(line);
     std::string keyword;
@@ -93,7 +153,9 @@ void addHeaderLine(Header& header, const std::string& line) {
                                                          : Encoding::ascii;
     } else if (keyword == "element") {
         Element element;
-        words >> element.name >> element.count;
+        std::string count;
+        words >> element.name >> count;
+        element.count = countOfText(count, "an element count");
         header.elements.push_back(element);
     } else if (keyword == "property") {
         if (header.elements.empty()) {
@@ -145,7 +207,34 @@ class Values {
 
     double next(Type type) { return encoding_ == Encoding::ascii ? nextText() : nextBinary(type); }
 
+    // A count, a list length or an index, as `what` in a message.
+    long long nextWhole(Type type, const char* what) {
+        if (encoding_ == Encoding::ascii) {
+            return wholeOfText(nextWord(), what);
+        }
+        const double value = nextBinary(type);
+        return wholeOf(value, what, textOf(value));
+    }
+
   private:
+    static bool isSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+
+    std::string_view nextWord() {
+        while (at_ < bytes_.size() && isSpace(bytes_[at_])) {
+            ++at_;
+        }
+        const std::size_t start = at_;
+        while (at_ < bytes_.size() && !isSpace(bytes_[at_]) && bytes_[at_] != '\0') {
+            ++at_;
+        }
+        if (at_ == start) {
+            malformed("the data ends early or holds a word that is no number");
+        }
+        return std::string_view(bytes_).substr(start, at_ - start);
+    }
+
     double nextText() {
         const char* start = bytes_.c_str() + at_;
         char* end = nullptr;
@@ -241,9 +330,9 @@ class SurfaceReader {
                 continue;
             }
             list_.clear();
-            const auto count = static_cast<long long>(values.next(property.countType));
+            const long long count = listLength(property, values);
             for (long long i = 0; i < count; ++i) {
-                list_.push_back(static_cast<long long>(values.next(property.type)));
+                list_.push_back(values.nextWhole(property.type, "a vertex index"));
             }
             strips ? addStrips() : addPolygon();
         }
@@ -253,11 +342,19 @@ class SurfaceReader {
         if (!property.isList()) {
             return values.next(property.type);
         }
-        const auto count = static_cast<long long>(values.next(property.countType));
+        const long long count = listLength(property, values);
         for (long long i = 0; i < count; ++i) {
             values.next(property.type);
         }
         return 0.0;
+    }
+
+    static long long listLength(const Property& property, Values& values) {
+        const long long count = values.nextWhole(property.countType, "a list length");
+        if (count < 0) {
+            malformed("a list length \"" + std::to_string(count) + "\" is out of range");
+        }
+        return count;
     }
 
   private:
@@ -367,7 +464,11 @@ std::unique_ptr<aiScene> sceneOf(const PlySurface& surface) {
 } // namespace
 
 std::unique_ptr<aiScene> readPly(const std::filesystem::path& file) {
-    return sceneOf(readSurface(contentsOf(file)));
+    return readPlyBytes(contentsOf(file));
+}
+
+std::unique_ptr<aiScene> readPlyBytes(const std::string& bytes) {
+    return sceneOf(readSurface(bytes));
 }
 
 } // namespace kwo_import

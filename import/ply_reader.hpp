@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 struct aiScene;
 
@@ -17,5 +18,7 @@ namespace kwo_import {
 // The file as a scene of one triangle mesh. The joins between strips (a
 // triangle that names one vertex twice) are left out. Throws ImportFailure.
 std::unique_ptr<aiScene> readPly(const std::filesystem::path& file);
+// The same from the file's bytes.
+std::unique_ptr<aiScene> readPlyBytes(const std::string& bytes);
 
 } // namespace kwo_import

@@ -1,6 +1,7 @@
 #include "gif_animation.hpp"
 
 #include "client/path_text.hpp"
+#include "import/replacing_file.hpp"
 
 #include <gif_lib.h>
 
@@ -71,10 +72,6 @@ int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
     auto* file = static_cast<std::FILE*>(gif->UserData);
     return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), file));
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct GifCloser {
     void operator()(GifFileType* gif) const {
@@ -147,10 +144,7 @@ void GifAnimation::addFrame(const std::uint32_t* pixels) {
 
 void GifAnimation::write(const std::filesystem::path& target, int delay) const {
     const std::string path = utf8Of(target);
-    std::unique_ptr<std::FILE, FileCloser> file(openFile(target, "wb"));
-    if (!file) {
-        throw std::runtime_error("cannot write " + path);
-    }
+    kwo_import::ReplacingFile file(target);
     int code = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(file.get(), writeToFile, &code));
     if (!gif) {
@@ -224,9 +218,7 @@ void GifAnimation::write(const std::filesystem::path& target, int delay) const {
     if (EGifCloseFile(done, &code) == GIF_ERROR) {
         fail(path, code);
     }
-    if (std::fclose(file.release()) != 0) {
-        throw std::runtime_error("cannot write " + path);
-    }
+    file.commit();
 }
 
 } // namespace kwo_host

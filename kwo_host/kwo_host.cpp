@@ -40,6 +40,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -79,8 +80,15 @@ struct Failure : std::runtime_error {
 };
 struct Interrupted {};
 
+// The first Ctrl-C or SIGTERM asks the work to stop where it can and clean up;
+// one more while it has not ends the program at once, its staging folder gone.
+// Counted atomically: two signals may reach two threads at the same moment.
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int) {
+std::atomic<int> stopSignals{0};
+extern "C" void requestStop(int signal) {
+    if (stopSignals.fetch_add(1) > 0) {
+        kwo_host::abandonStagingFolders(signal);
+    }
     stopRequested = 1;
 }
 

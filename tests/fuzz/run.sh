@@ -26,6 +26,8 @@ for target in read_model read_only_model; do
   mkdir -p "$work/$target"
   cp "$here"/corpus/model/* "$here"/../../models/{cube,steps}.asc "${real_models[@]}" "$work/$target/"
 done
+mkdir -p "$work/import"
+cp "$here"/corpus/import/* "$work/import/"
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
   -artifact_prefix="$work/artifacts/")
 run() {
@@ -42,3 +44,4 @@ run() {
 run read_model_fuzz -dict="$here/model.dict" "$work/read_model"
 run read_only_model_fuzz -dict="$here/model.dict" "$work/read_only_model"
 run settings_block_fuzz "$work/settings"
+run import_fuzz "$work/import"

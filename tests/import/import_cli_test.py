@@ -16,6 +16,7 @@ import resource
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -42,6 +43,55 @@ def check_counts(done):
     m = re.search(r"meshes (\d+), vertices (\d+), faces (\d+)", done.stdout)
     assert m, done.stdout
     return tuple(int(n) for n in m.groups())
+
+
+def ascii_ply(face, vertex_count="3", face_count="1"):
+    """A triangle as an ASCII PLY whose counts and face line are given as text."""
+    return (f"ply\nformat ascii 1.0\nelement vertex {vertex_count}\nproperty float x\n"
+            f"property float y\nproperty float z\nelement face {face_count}\n"
+            "property list uchar int vertex_indices\nend_header\n"
+            f"0 0 0\n1 0 0\n0 1 0\n{face}\n").encode()
+
+
+def binary_ply(count_type, index_type, face):
+    """The same triangle in little-endian binary, its face list of the types given."""
+    return (b"ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+            b"property float y\nproperty float z\nelement face 1\n"
+            b"property list " + count_type.encode() + b" " + index_type.encode() +
+            b" vertex_indices\nend_header\n" + struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0) +
+            face)
+
+
+# The PLY reader's whole numbers: what a count, a list length or an index may not be.
+PLY_WHOLE_NUMBERS = [
+    ("fractional index", ascii_ply("3 0 1.7 2"), 'a vertex index "1.7" is not a whole number'),
+    ("fractional list length", ascii_ply("3.9 0 1 2"),
+     'a list length "3.9" is not a whole number'),
+    ("NaN element count", ascii_ply("3 0 1 2", vertex_count="nan"),
+     'an element count "nan" is not a whole number'),
+    ("infinite element count", ascii_ply("3 0 1 2", face_count="inf"),
+     'an element count "inf" is not a whole number'),
+    ("1e30 element count", ascii_ply("3 0 1 2", vertex_count="1e30"),
+     'an element count "1e30" is out of range'),
+    ("negative element count", ascii_ply("3 0 1 2", face_count="-1"),
+     'an element count "-1" is out of range'),
+    ("NaN index", ascii_ply("3 0 nan 2"), 'a vertex index "nan" is not a whole number'),
+    ("infinite index", ascii_ply("3 0 1 -inf"), 'a vertex index "-inf" is not a whole number'),
+    ("1e30 index", ascii_ply("3 0 1 1e30"), 'a vertex index "1e30" is out of range'),
+    ("index past 2^63", ascii_ply("3 0 1 9223372036854775808"),
+     'a vertex index "9223372036854775808" is out of range'),
+    ("negative index", ascii_ply("3 0 -1 2"), "a face names vertex -1 of 3"),
+    ("most negative index", ascii_ply("3 0 1 -9223372036854775808"),
+     "a face names vertex -9223372036854775808 of 3"),
+    ("negative list length", binary_ply("int", "int", struct.pack("<i", -3)),
+     'a list length "-3" is out of range'),
+    ("binary NaN list length", binary_ply("float", "int", struct.pack("<f", float("nan"))),
+     'a list length "nan" is not a whole number'),
+    ("binary fractional index", binary_ply("uchar", "float", struct.pack("<B3f", 3, 0, 1.5, 2)),
+     'a vertex index "1.5" is not a whole number'),
+    ("binary 1e30 index", binary_ply("uchar", "double", struct.pack("<B3d", 3, 0, 1, 1e30)),
+     'a vertex index "1e\\+30" is out of range'),
+]
 
 
 class ImportCase(host.KwoHostCase):
@@ -194,7 +244,8 @@ class ImportTest(ImportCase):
              b"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
              b"property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
              b"end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n", "names vertex 7 of 3"),
-        ]
+        ] + [(what, "whole.ply", data, "the PLY file is malformed: " + message)
+             for what, data, message in PLY_WHOLE_NUMBERS]
         for what, name, data, message in cases:
             with self.subTest(what):
                 folder = self.path(what.replace(" ", "_"))
@@ -215,6 +266,42 @@ class ImportTest(ImportCase):
         same = self.run_host("import", self.fixture("house.obj"), "-o", self.fixture("house.obj"))
         self.assertEqual(same.returncode, 1)
         self.assertIn("is the input itself", same.stderr)
+
+    def test_a_render_stopped_by_signals_leaves_no_staging_folder(self):
+        cube = os.path.join(os.path.dirname(host.KWO_HOST), "cube.asc")
+        # The signals arrive together when the process is let go again: one
+        # asks the render to stop, the next ends kwo-host at once.
+        cases = [
+            ("SIGTERM, imported model", self.fixture("house.obj"), [signal.SIGTERM], [130]),
+            ("Ctrl-C and SIGTERM, imported model", self.fixture("house.obj"),
+             [signal.SIGINT, signal.SIGTERM], [-signal.SIGINT, -signal.SIGTERM]),
+            ("Ctrl-C and SIGTERM, model staged", cube, [signal.SIGINT, signal.SIGTERM],
+             [-signal.SIGINT, -signal.SIGTERM]),
+        ]
+        env = dict(os.environ, TMPDIR=self.tmp)
+        for what, model, signals, statuses in cases:
+            with self.subTest(what):
+                raw = self.path("x.raw")
+                child = subprocess.Popen([host.KWO_HOST, "render", "--model", model, "--frames",
+                                          "100000", "--raw", raw], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE, env=env, cwd=self.dir)
+                try:
+                    deadline = time.monotonic() + 30
+                    while child.poll() is None and time.monotonic() < deadline and not any(
+                            os.path.exists(os.path.join(self.tmp, f, "3d.orx"))
+                            for f in os.listdir(self.tmp)):
+                        time.sleep(0.01)
+                    child.send_signal(signal.SIGSTOP)
+                    for sent in signals:
+                        child.send_signal(sent)
+                    child.send_signal(signal.SIGCONT)
+                    child.communicate(timeout=30)
+                finally:
+                    child.kill()
+                    child.wait()
+                self.assertIn(child.returncode, statuses)
+                self.assertEqual(os.listdir(self.tmp), [], "the staging folder is left behind")
+                self.assertFalse(os.path.exists(raw))
 
     def test_a_model_too_large_for_the_effect_is_refused(self):
         model = self.path("many.gltf")
@@ -321,6 +408,105 @@ class ImportAscTest(ImportCase):
         self.assertEqual(self.files_here(), ["broken.asc", "tiny.asc"])
 
 
+NOBODY = 65534
+
+
+class OutputFileTest(ImportCase):
+    """One rule for every file kwo-host writes: a missing name or a regular file
+    is written (through a symlink, its target), anything else is refused with
+    nothing changed; a replaced file keeps its mode."""
+
+    def writers(self):
+        """What writes a file, the name's ending it needs and its arguments."""
+        cube = os.path.join(os.path.dirname(host.KWO_HOST), "cube.asc")
+        render = ["render", "--model", cube, "--frames", "1", "--width", "32", "--height", "24"]
+        yield "import", ".asc", lambda out: ["import", self.fixture("house.obj"), "-o", out]
+        yield "picture", ".png", lambda out: [*render, "--out", out]
+        yield "raw frame", ".raw", lambda out: [*render, "--raw", out]
+        frames = self.path("frames")  # where the settings' run puts its frame
+        os.makedirs(frames, mode=0o777, exist_ok=True)
+        os.chmod(frames, 0o777)
+        yield "settings", ".blk", lambda out: [*render, "--raw", os.path.join(
+            frames, os.path.basename(os.path.dirname(out)) + ".raw"),
+                                                 "--save-settings", out]
+        if "built without GIF" not in self.run_host(*render, "--out", self.path("x.gif")).stderr:
+            yield "animation", ".gif", lambda out: [*render, "--out", out]
+
+    @staticmethod
+    def old_file(folder, name, mode, owner=None):
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write("old")
+        os.chmod(path, mode)
+        if owner is not None:
+            os.chown(path, owner, owner)
+        return path
+
+    # Each case: what is at the output's name, the file the write must reach
+    # (None: refused with the message) and its mode afterwards.
+    CASES = [
+        ("missing", lambda folder, out: None, "OUT", 0o644, None),
+        ("regular, its mode kept", lambda folder, out: OutputFileTest.old_file(folder, out, 0o640),
+         "OUT", 0o640, None),
+        ("symlink", lambda folder, out: (OutputFileTest.old_file(folder, "real", 0o600),
+                                         os.symlink("real", os.path.join(folder, out))),
+         "real", 0o600, None),
+        ("dangling symlink", lambda folder, out: os.symlink("made", os.path.join(folder, out)),
+         "made", 0o644, None),
+        ("FIFO", lambda folder, out: os.mkfifo(os.path.join(folder, out)), None, None,
+         "it is a FIFO, not a regular file"),
+        ("folder", lambda folder, out: os.mkdir(os.path.join(folder, out)), None, None,
+         "it is a folder, not a regular file"),
+        ("device", lambda folder, out: os.symlink("/dev/null", os.path.join(folder, out)), None,
+         None, "it is a device, not a regular file"),
+        ("read-only", lambda folder, out: OutputFileTest.old_file(folder, out, 0o444, NOBODY),
+         None, None, "Permission denied"),
+        ("longest name", lambda folder, out: None, "LONG", 0o644, None),
+    ]
+
+    def run_as(self, user, args):
+        env = dict(os.environ, TMPDIR=self.tmp)
+        start = (lambda: os.setuid(user)) if user is not None else None
+        return subprocess.run([host.KWO_HOST, *args], capture_output=True, text=True, env=env,
+                              cwd=self.dir, timeout=120, preexec_fn=start)
+
+    def test_every_output_follows_the_same_rule(self):
+        os.umask(0o022)
+        # A read-only file is one its user may not write: root may write any.
+        user = NOBODY if os.geteuid() == 0 else None
+        os.chmod(self.dir, 0o755)
+        os.chmod(self.tmp, 0o777)
+        for writer, ending, args in list(self.writers()):
+            for what, make, reached, mode, message in self.CASES:
+                with self.subTest(writer=writer, case=what):
+                    folder = self.path(f"{writer}-{what}".replace(" ", "_").replace(",", ""))
+                    os.mkdir(folder)
+                    os.chmod(folder, 0o777)
+                    name = ("n" * (255 - len(ending)) if what == "longest name" else "out") + ending
+                    make(folder, name)
+                    before = sorted(os.listdir(folder))
+                    out = os.path.join(folder, name)
+                    done = self.run_as(user if what == "read-only" else None, args(out))
+                    if message is not None:
+                        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                        self.assertIn(f"cannot write {out}: {message}", done.stderr)
+                        self.assertEqual(sorted(os.listdir(folder)), before)
+                        if what == "read-only":
+                            with open(out) as f:
+                                self.assertEqual(f.read(), "old")
+                        continue
+                    self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                    target = out if reached in ("OUT", "LONG") else os.path.join(folder, reached)
+                    self.assertEqual(os.path.islink(out), target != out)
+                    info = os.lstat(target)
+                    self.assertTrue(stat.S_ISREG(info.st_mode))
+                    self.assertEqual(stat.S_IMODE(info.st_mode), mode)
+                    with open(target, "rb") as f:
+                        self.assertNotEqual(f.read(), b"old")
+                    self.assertEqual(sorted(os.listdir(folder)), sorted({*before, name,
+                                                                          os.path.basename(target)}))
+
+
 class LargeModelTest(ImportCase):
     """A 100 MB binary STL: it imports within a few gigabytes and shows its
     progress on a terminal; stopped halfway, it leaves nothing behind."""
@@ -331,7 +517,7 @@ class LargeModelTest(ImportCase):
         make_fixtures.write_large(self.model)
         self.assertGreaterEqual(os.path.getsize(self.model), 100_000_000)
 
-    def run_on_terminal(self, args, interrupt_after=None):
+    def run_on_terminal(self, args, interrupt_after=None, stop=signal.SIGINT):
         """kwo-host with standard error on a pseudo-terminal: its status, output and
         what the terminal showed."""
         master, slave = pty.openpty()
@@ -360,7 +546,7 @@ class LargeModelTest(ImportCase):
         if interrupt_after is not None:
             while child.poll() is None and interrupt_after not in "".join(shown):
                 time.sleep(0.01)
-            child.send_signal(signal.SIGINT)
+            child.send_signal(stop)
         out, _ = child.communicate(timeout=600)
         reader.join()
         os.close(master)
@@ -384,6 +570,16 @@ class LargeModelTest(ImportCase):
         self.assertEqual(status, 130, terminal)
         self.assertIn("interrupted", terminal)
         self.assertEqual(self.files_here(), ["torus.stl"])
+
+    def test_killed_while_writing_it_leaves_nothing_and_the_old_file_as_it_was(self):
+        out = self.write("torus.asc", "what was there")
+        status, _, terminal = self.run_on_terminal(["import", self.model, "-o", out],
+                                                   interrupt_after="writing [",
+                                                   stop=signal.SIGKILL)
+        self.assertEqual(status, -signal.SIGKILL, terminal)
+        self.assertEqual(self.files_here(), ["torus.asc", "torus.stl"])
+        with open(out) as f:
+            self.assertEqual(f.read(), "what was there")
 
 
 def main():

@@ -6,6 +6,8 @@
     make_fixtures.py too-large FILE   a glTF whose nodes place one mesh into more faces
                                       than the effect holds
     make_fixtures.py torus FILE N     a binary PLY torus of N x N x 2 triangles
+    make_fixtures.py import-seeds DIR the seeds of the import's fuzz target
+                                      (tests/fuzz/corpus/import)
 
 Every solid is convex and closed but the tent, which is open on purpose, and
 every face is wound counter-clockwise seen from outside (checked against the
@@ -401,8 +403,60 @@ def write_too_large(path):
         json.dump(gltf, f)
 
 
+def scene_seed(flags, meshes, nodes):
+    """A seed of tests/fuzz/import_fuzz.cpp's scene: meshes as (corners,
+    vertices, faces, name), nodes as (parent, name, 3 x 4 transform in 32nds,
+    mesh indices), in the byte layout that file describes."""
+    out = bytes([flags, len(meshes) - 1])
+    for corners, vertices, faces, name in meshes:
+        out += bytes([corners - 1, len(vertices) - 1, len(faces) - 1, len(name)]) + name
+        out += b"".join(struct.pack("<3f", *v) for v in vertices)
+        out += bytes(i for face in faces for i in face)
+    out += bytes([len(nodes) - 1])
+    for n, (parent, name, transform, held) in enumerate(nodes):
+        out += (bytes([parent]) if n > 0 else b"") + bytes([len(name)]) + name
+        out += struct.pack("<12b", *transform) + bytes([len(held), *held])
+    return out
+
+
+def write_import_seeds(folder):
+    """The seeds of the import's fuzz target (tests/fuzz/corpus/import)."""
+    os.makedirs(folder, exist_ok=True)
+    identity = (32, 0, 0, 0, 0, 32, 0, 0, 0, 0, 32, 0)
+    mirror = (-32, 0, 0, 16, 0, 32, 0, 0, 0, 0, 32, -8)
+    turn = (0, -32, 0, 0, 32, 0, 0, 32, 0, 0, 32, 0)
+    tetra = (3, [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)],
+             [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)], b"tetra")
+    grid = torus_grid(3)  # 9 vertices, 18 triangles
+    ring = (3, grid[0], grid[1], b"ring")
+    lines = (2, [(0, 0, 0), (1, 1, 1), (2, 0, 1)], [(0, 1), (1, 2)], b"")
+    seeds = {
+        "tetra": scene_seed(0x02, [tetra], [(0, b"root", identity, [0])]),
+        "tetra_as_given": scene_seed(0x00, [tetra], [(0, b"", identity, [0])]),
+        "mirrored_nodes": scene_seed(0x02 | 0x40, [tetra, ring],
+                                     [(0, b"root", identity, []), (0, b"left", mirror, [0, 1]),
+                                      (1, b"under left", turn, [1])]),
+        "lines_and_faces": scene_seed(0x02 | 0x10 | 0x08, [lines, tetra],
+                                      [(0, b"r", identity, [0, 1])]),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    ply = os.path.join(folder, "sides_ply")
+    write_ascii_ply(sides(), ply)
+    torus = os.path.join(folder, "torus_ply")
+    write_torus_ply(torus, 4)
+    for path, flags in ((ply, 0x03), (torus, 0x01 | 0x40)):
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(path, "wb") as f:
+            f.write(bytes([flags]) + data)
+
+
 def main():
-    if len(sys.argv) >= 3 and sys.argv[1] == "small":
+    if len(sys.argv) >= 3 and sys.argv[1] == "import-seeds":
+        write_import_seeds(sys.argv[2])
+    elif len(sys.argv) >= 3 and sys.argv[1] == "small":
         write_small(sys.argv[2])
     elif len(sys.argv) >= 3 and sys.argv[1] == "large":
         write_large(sys.argv[2])

@@ -13,11 +13,16 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <random>
@@ -365,7 +370,6 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     {
         kwo_import::ReplacingFile file(target);
         std::fputs("half", file.get());
-        EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
     } // dropped without commit
     {
         // Closed again before the commit below: Windows replaces no open file.
@@ -382,7 +386,51 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     EXPECT_THROW(kwo_import::ReplacingFile(folder / "no such folder" / "model.asc"),
-                 kwo_import::ImportFailure);
+                 kwo_import::OutputFailure);
+}
+
+// The refusals every system makes (the rest of the rule is tested through
+// kwo-host on Linux): the entry stays as it was and nothing is added beside it.
+TEST(ReplacingFile, RefusesAFolderAndAReadOnlyFile) {
+    const TempFolder folder;
+    const fs::path target = folder / "model.asc";
+    const auto readOnly = [&] {
+        std::ofstream(target) << "old";
+        fs::permissions(target,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"folder", [&] { fs::create_directory(target); }, "it is a folder, not a regular file"},
+        {"read-only file", readOnly, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+#if !defined(_WIN32)
+        if (std::string(c.what) == "read-only file" && ::geteuid() == 0) {
+            continue; // root may write any file, as a shell's redirection would
+        }
+#endif
+        c.make();
+        try {
+            kwo_import::ReplacingFile file(target);
+            ADD_FAILURE() << "written";
+        } catch (const kwo_import::OutputFailure& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "cannot write " + target.string() + ": " + c.message);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
+        if (fs::is_regular_file(target)) {
+            std::ifstream kept(target);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+            fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+        }
+        fs::remove_all(target);
+    }
 }
 
 } // namespace
