@@ -9,6 +9,7 @@ was looked at before it was kept. After a deliberate change to the import,
 ORX_UPDATE_GOLDEN=1 writes them again: look at every one before committing.
 """
 
+import ctypes
 import os
 import pty
 import re
@@ -408,7 +409,14 @@ class ImportAscTest(ImportCase):
         self.assertEqual(self.files_here(), ["broken.asc", "tiny.asc"])
 
 
-NOBODY = 65534
+def without_dac_override():
+    """For root's child: gives up the capability that lets root write a file
+    its mode forbids (kept through exec, since it leaves the bounding set),
+    so that a read-only file is read-only to it as to any other user."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    pr_capbset_drop, cap_dac_override = 24, 1
+    if libc.prctl(pr_capbset_drop, cap_dac_override, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "cannot drop CAP_DAC_OVERRIDE")
 
 
 class OutputFileTest(ImportCase):
@@ -459,21 +467,19 @@ class OutputFileTest(ImportCase):
          "it is a folder, not a regular file"),
         ("device", lambda folder, out: os.symlink("/dev/null", os.path.join(folder, out)), None,
          None, "it is a device, not a regular file"),
-        ("read-only", lambda folder, out: OutputFileTest.old_file(folder, out, 0o444, NOBODY),
+        ("read-only", lambda folder, out: OutputFileTest.old_file(folder, out, 0o444),
          None, None, "Permission denied"),
         ("longest name", lambda folder, out: None, "LONG", 0o644, None),
     ]
 
-    def run_as(self, user, args):
+    def run_writer(self, as_any_user, args):
         env = dict(os.environ, TMPDIR=self.tmp)
-        start = (lambda: os.setuid(user)) if user is not None else None
+        start = without_dac_override if as_any_user and os.geteuid() == 0 else None
         return subprocess.run([host.KWO_HOST, *args], capture_output=True, text=True, env=env,
                               cwd=self.dir, timeout=120, preexec_fn=start)
 
     def test_every_output_follows_the_same_rule(self):
         os.umask(0o022)
-        # A read-only file is one its user may not write: root may write any.
-        user = NOBODY if os.geteuid() == 0 else None
         os.chmod(self.dir, 0o755)
         os.chmod(self.tmp, 0o777)
         for writer, ending, args in list(self.writers()):
@@ -486,7 +492,8 @@ class OutputFileTest(ImportCase):
                     make(folder, name)
                     before = sorted(os.listdir(folder))
                     out = os.path.join(folder, name)
-                    done = self.run_as(user if what == "read-only" else None, args(out))
+                    # Root may write any file: the read-only case runs as any user would.
+                    done = self.run_writer(what == "read-only", args(out))
                     if message is not None:
                         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
                         self.assertIn(f"cannot write {out}: {message}", done.stderr)
