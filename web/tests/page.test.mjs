@@ -570,9 +570,18 @@ describe('taking results out', () => {
       await page.waitForFunction(() => Number(document.body.dataset.passes) >= 5);
       assert.equal(await page.isVisible('#pausedNote'), false, 'running: no note on the colour');
       const started = await passes(page);
+      await page.evaluate(() => {
+        window.progressSeen = [];
+        new MutationObserver(() => window.progressSeen.push(document.getElementById('progressText').textContent))
+          .observe(document.getElementById('progressText'), { childList: true });
+      });
       const gif = await downloadBy(page, () => page.click('#saveTurn'));
       assert.ok(await passes(page) > started, 'the page turned while the GIF was made');
       const stem = view.model.replace(/\.asc$/, '');
+      const progress = await page.evaluate(() => window.progressSeen);
+      assert.ok(progress.includes(`Making ${stem}.gif: frame 180 of 360`), 'progress on the way');
+      assert.equal(progress.at(-1), `Making ${stem}.gif: frame 360 of 360`);
+      assert.equal(await page.isVisible('#progress'), false, 'the progress goes when it is done');
       assert.equal(gif.name, `${stem}.gif`);
       assert.ok(gif.bytes.equals(readFileSync(host)), 'the same bytes as kwo-host render --frames 360');
       await waitForNotices(page, [{ kind: 'saved', caption: 'Saved',
