@@ -274,7 +274,8 @@ function clearNotices() {
 
 // What a load ended in, from what the reader printed: its counts or no mesh,
 // with the file's name. A malformed file's message is the effect's own
-// Warning box, shown as a notice already.
+// Warning box, shown as a notice already; the place where the reader stopped
+// follows it.
 function showLoad(load) {
   if (load === null || load.name === null) {
     return;
@@ -297,6 +298,11 @@ function showLoad(load) {
     }
   }
   if (failure) {
+    // The Warning box has the reader's words; this says where it stopped.
+    if (load.stop) {
+      addNotice('reader', 'Model reader',
+        `${load.name} is malformed: the reader stops at ${load.stop.stop} with "${load.stop.failure}"`);
+    }
     return;
   }
   if (meshes === 0) {
@@ -349,6 +355,7 @@ function showPanel(view) {
   select.title = model?.name ?? '';
   $('removeModel').disabled = !model?.opened;
   $('downloadModel').disabled = model === null;
+  $('fitModel').disabled = model === null;
   $('color').value = colorText(view.color);
   showValue('colorText', colorText(view.color));
   if (canvas.width !== view.width || canvas.height !== view.height) {
@@ -508,6 +515,8 @@ function animationFrame(now) {
 
 function setRunning(running) {
   state.running = running;
+  // Only a frame pass draws, and every pass turns the model one degree.
+  $('pausedNote').hidden = running;
   $('pause').textContent = running ? 'Pause' : 'Run';
   $('pause').setAttribute('aria-pressed', String(!running));
   document.body.dataset.running = String(running);
@@ -672,6 +681,87 @@ function savePicture() {
   }, 'image/png');
 }
 
+// ---- One whole turn as a GIF ------------------------------------------------
+
+// As kwo-host render --frames 360 --out NAME.gif with the same model, size,
+// colour and background: a fresh instance restored from the current settings
+// block turns once, one degree a pass, in a worker of its own while the page
+// keeps turning.
+const kTurnFrames = 360;
+const kGifDelay = 2;
+
+function gifProgress(name, { done, total }) {
+  $('progress').hidden = false;
+  $('progressBar').max = total;
+  $('progressBar').value = done;
+  $('progressText').textContent = `Making ${name}: frame ${done} of ${total}`;
+}
+
+function runGifWorker(job, name) {
+  const maker = new Worker('gif_worker.js', { type: 'module' });
+  return new Promise((done) => {
+    maker.onmessage = ({ data }) => {
+      if (data.progress) {
+        gifProgress(name, data.progress);
+        return;
+      }
+      done(data);
+    };
+    maker.onerror = (event) => {
+      event.preventDefault();
+      done({ error: `its worker failed: ${event.message || 'it could not start'}` });
+    };
+    maker.postMessage(job);
+  }).finally(() => maker.terminate());
+}
+
+async function saveTurn() {
+  const model = shownModel();
+  const name = `${fileStem()}.gif`;
+  clearNotices();
+  $('saveTurn').disabled = true;
+  try {
+    const block = await act('saveSettings');
+    const file = model === null ? null : await act('modelFile', model.name);
+    const { width, height } = state.view;
+    const job = { model: file, block, width, height, background: state.background, frames: kTurnFrames, delay: kGifDelay };
+    const result = await runGifWorker(job, name);
+    hideProgress();
+    if (result.error !== undefined) {
+      addNotice('page', 'Not saved', `${name}: ${result.error}`);
+      return;
+    }
+    download(result.bytes, name, 'image/gif');
+    addNotice('saved', 'Saved', `${name}: one whole turn, ${kTurnFrames} frames of ${width} × ${height} ` +
+      `(${result.bytes.length} bytes${result.colorCube ? ', colours reduced to a 6 × 6 × 6 cube' : ''})`);
+  } finally {
+    $('saveTurn').disabled = false;
+  }
+}
+
+// ---- An .ASC fitted to the frame ------------------------------------------
+
+// The model shown, through the import as kwo-host import NAME.asc takes it:
+// centred and scaled to the frame, joining the list as NAME-fitted.asc.
+async function fitModel() {
+  const model = shownModel();
+  if (model === null) {
+    return;
+  }
+  clearNotices();
+  const file = await act('modelFile', model.name);
+  const result = await runImport([{ name: file.name, bytes: file.bytes }], file.name, importOptions());
+  hideProgress();
+  if (result.error !== undefined) {
+    addNotice('import', 'Not fitted', result.error);
+    return;
+  }
+  result.name = `${baseName(file.name)}-fitted.asc`;
+  importNotice(result);
+  const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
+  showLoad(added.load);
+}
+
 async function downloadModel() {
   const model = shownModel();
   if (model === null) {
@@ -798,6 +888,8 @@ function wireControls() {
   });
   $('savePicture').addEventListener('click', savePicture);
   $('downloadModel').addEventListener('click', downloadModel);
+  $('saveTurn').addEventListener('click', saveTurn);
+  $('fitModel').addEventListener('click', fitModel);
   $('saveSettings').addEventListener('click', saveSettings);
   $('loadSettings').addEventListener('change', async (event) => {
     const file = event.target.files[0];

@@ -6,9 +6,15 @@
 
 #include "host/linux_win32/linked_modules.hpp"
 #include "host/module_entry.hpp"
+#include "kwo_host/model_check.hpp"
+#if defined(ORX_PAGE_GIF)
+#include "kwo_host/gif_animation.hpp"
+#endif
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -64,7 +70,46 @@ val takeMessageBoxes(PageHost& host) {
     return list;
 }
 
+// Where the effect's reader stops in a file it finds malformed, as kwo-host
+// check gives it: {failure, stop}, or null when the file reads.
+val readerStop(const std::string& path) {
+    const kwo_host::ModelCheck check = kwo_host::checkModel(path);
+    if (check.state != kwo_host::ModelState::malformed) {
+        return val::null();
+    }
+    val result = val::object();
+    result.set("failure", check.failure);
+    result.set("stop", check.stop);
+    return result;
+}
+
+#if defined(ORX_PAGE_GIF)
+void addPass(kwo_host::GifAnimation& gif, const PageHost& host) {
+    gif.addFrame(host.framebuffer().data());
+}
+
+// "" when the file is written, otherwise why not.
+std::string writeGif(const kwo_host::GifAnimation& gif, const std::string& path, int delay) {
+    try {
+        gif.write(path, delay);
+        return "";
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+}
+#endif
+
 } // namespace
+
+#if defined(ORX_PAGE_GIF)
+EMSCRIPTEN_BINDINGS(kwo_page_gif) {
+    emscripten::class_<kwo_host::GifAnimation>("GifAnimation")
+        .constructor<int, int>()
+        .function("addPass", &addPass)
+        .function("usesColorCube", &kwo_host::GifAnimation::usesColorCube);
+    emscripten::function("writeGif", &writeGif);
+}
+#endif
 
 EMSCRIPTEN_BINDINGS(kwo_page) {
     emscripten::class_<PageHost>("PageHost")
@@ -90,4 +135,5 @@ EMSCRIPTEN_BINDINGS(kwo_page) {
         .function("settingsBlockFault", &settingsBlockFault)
         .function("loadSettings", &loadSettings)
         .function("takeMessageBoxes", &takeMessageBoxes);
+    emscripten::function("readerStop", &readerStop);
 }

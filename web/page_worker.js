@@ -98,7 +98,30 @@ function load(call) {
   call();
   const models = host.modelList();
   const selected = host.selectedModel();
-  return { name: selected < 0 ? null : models[selected], lines: printed };
+  const name = selected < 0 ? null : models[selected];
+  const lines = printed;
+  return { name, lines, stop: lines.some(isFailure) ? readerStop(name) : null };
+}
+
+// The reader's last line when it gives up on a file.
+function isFailure(line) {
+  return line.endsWith('Exitting...');
+}
+
+// Where the reader stopped in the file, read once more as kwo-host check
+// reads it (its lines printed again are not the load's).
+function readerStop(name) {
+  const file = folderFile(name);
+  if (file === null) {
+    return null;
+  }
+  const kept = printed;
+  printed = [];
+  try {
+    return module.readerStop(kModelFolder + file);
+  } finally {
+    printed = kept;
+  }
 }
 
 // A name already in the folder in another letter case is the same file, as

@@ -102,6 +102,18 @@ function drawnColours(words, background) {
   return seen;
 }
 
+// The rectangle the drawn pixels cover.
+function drawnBox({ words, width }, background) {
+  let [left, top, right, bottom] = [Infinity, Infinity, -1, -1];
+  words.forEach((word, i) => {
+    if (word !== background) {
+      const [x, y] = [i % width, Math.floor(i / width)];
+      [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
+    }
+  });
+  return right < 0 ? { width: 0, height: 0 } : { width: right - left + 1, height: bottom - top + 1 };
+}
+
 function scratchFile(name, content) {
   const file = join(scratch, name);
   writeFileSync(file, content);
@@ -119,6 +131,17 @@ function readerSays(file) {
   }
   const lines = out.split('\n').filter((line) => line !== '' && !line.startsWith(file + ':'));
   return { lines, failure: lines.find((line) => line.endsWith('Exitting...')) ?? null };
+}
+
+// kwo-host check's words for a malformed file, with the file named as the
+// page's list names it.
+function hostStop(file, name) {
+  try {
+    execFileSync(kwoHost, ['check', file], { encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (failure) {
+    return failure.stderr.trim().replace(`kwo-host: ${file} `, `${name} `);
+  }
+  return null;
 }
 
 // kwo-host render --raw for the same view, as 0x00RRGGBB words.
@@ -265,8 +288,11 @@ describe('the panel on the page', () => {
   test('a colour change shows in the next pass; Save says what it wrote, in a file named after the model', async () => {
     const page = await openPage({ model: 'steps.asc', frames: 1, background: '202020' });
     await waitForPasses(page, 1);
+    assert.equal(await page.isVisible('#pausedNote'), true, 'paused: the page says a colour waits for a pass');
+    const before = (await canvasWords(page)).words;
     await page.locator('#color').fill('#ff0000');
     assert.equal((await panel(page)).color, '#ff0000', 'the swatch is painted in it');
+    assert.equal(firstDifference((await canvasWords(page)).words, before), -1, 'the picture waits for a pass');
     await step(page);
     assert.deepEqual([...drawnColours((await canvasWords(page)).words, 0x202020).keys()], [0xff0000]);
     const saved = await downloadBy(page, () => page.click('#saveSettings'));
@@ -315,11 +341,12 @@ describe('every load ends in a result', () => {
       says: 'EMPTY.ASC: nothing to draw (no mesh)' },
     { title: 'an OBJ file named .asc', file: 'teapot.asc', text: objText, kind: 'reader', caption: 'Model reader',
       says: 'TEAPOT.ASC: nothing to draw (no mesh)' },
-    // The reader's message comes in the effect's Warning box.
+    // The reader's message comes in the effect's Warning box, where it
+    // stopped in a notice after it.
     { title: 'a file broken off in a number', file: 'broken.asc', text: malformedText, kind: 'message-box',
-      caption: 'Warning', says: 'Number not found in file.Exitting...' },
+      caption: 'Warning', says: 'Number not found in file.Exitting...', stop: 'the end of the file' },
     { title: '50 MB of junk', file: 'junk.asc', bytes: () => junk(50 * 1024 * 1024), kind: 'message-box',
-      caption: 'Warning', says: 'Token longer than 79 characters in file.Exitting...' },
+      caption: 'Warning', says: 'Token longer than 79 characters in file.Exitting...', stop: 'line 1' },
   ];
   for (const load of loads) {
     test(`${load.title}: "${load.says}"`, async () => {
@@ -332,7 +359,14 @@ describe('every load ends in a result', () => {
       await waitForPasses(page, 1);
       assert.equal(await readerText(page), cubeLines.join('\n'));
       await page.setInputFiles('#openModels', path);
-      await waitForNotices(page, [{ kind: load.kind, caption: load.caption, text: load.says }], 120000);
+      const name = load.file.toUpperCase();
+      const expected = [{ kind: load.kind, caption: load.caption, text: load.says }];
+      if (load.stop) {
+        const where = `${name} is malformed: the reader stops at ${load.stop} with "${load.says}"`;
+        assert.equal(hostStop(path, name), where, 'kwo-host check stops there');
+        expected.unshift({ kind: 'reader', caption: 'Model reader', text: where });
+      }
+      await waitForNotices(page, expected, 120000);
       assert.equal((await panel(page)).selected, load.file.toUpperCase());
       assert.equal(await readerText(page), native.lines.length > 0 ? native.lines.join('\n') : '(the reader printed nothing)',
         'the reader\'s lines are this file\'s');
@@ -368,6 +402,8 @@ describe('every load ends in a result', () => {
     await waitForPasses(page, 1);
     await dropFiles(page, [{ name: 'broken.asc', text: malformedText }]);
     await waitForNotices(page, [
+      { kind: 'reader', caption: 'Model reader',
+        text: 'BROKEN.ASC is malformed: the reader stops at the end of the file with "Number not found in file.Exitting..."' },
       { kind: 'message-box', caption: 'Warning', text: 'Number not found in file.Exitting...' },
     ]);
     for (let i = 0; i < 3; ++i) {
@@ -380,6 +416,38 @@ describe('every load ends in a result', () => {
     assert.ok(drawnColours((await canvasWords(page)).words, 0).size > 0, 'the good model is drawn');
     await closePage(page);
   });
+});
+
+describe('where the reader stopped in a malformed file', () => {
+  const number = 'Number not found in file.Exitting...';
+  const broken = [
+    { title: 'a word for a number in a vertex', file: 'letter.asc',
+      text: cubeText.replace('Vertex 4:  X: 80', 'Vertex 4:  X: eighty'), says: number, stop: 'line 10' },
+    { title: 'a word for a number in a face', file: 'face.asc',
+      text: cubeText.replace('Face 3:', 'Face 3: A:zz'), says: number, stop: 'line 21' },
+    { title: 'a token of 100 characters on the second line', file: 'token.asc', text: '\n' + 'x'.repeat(100) + '\n',
+      says: 'Token longer than 79 characters in file.Exitting...', stop: 'line 2' },
+    { title: 'broken off in a number', file: 'cut.asc', text: malformedText, says: number,
+      stop: 'the end of the file' },
+  ];
+  for (const file of broken) {
+    test(`${file.title}: ${file.stop}`, async () => {
+      const path = scratchFile(file.file, file.text);
+      const name = file.file.toUpperCase();
+      const where = `${name} is malformed: the reader stops at ${file.stop} with "${file.says}"`;
+      assert.equal(hostStop(path, name), where, 'kwo-host check says the same');
+      const page = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      await dropFiles(page, [{ name: file.file, text: file.text }]);
+      await waitForNotices(page, [
+        { kind: 'reader', caption: 'Model reader', text: where },
+        { kind: 'message-box', caption: 'Warning', text: file.says },
+      ]);
+      assert.equal(await readerText(page), readerSays(path).lines.join('\n'),
+        'the reader\'s lines are printed once, not again for the place');
+      await closePage(page);
+    });
+  }
 });
 
 describe('settings blocks', () => {
@@ -480,6 +548,74 @@ describe('taking results out', () => {
     await waitForNotices(page, [
       { kind: 'saved', caption: 'Saved', text: 'castle-37.png: the picture after pass 37, 320 × 200' },
     ]);
+    await closePage(page);
+  });
+
+  // A fresh instance from frame 1, as kwo-host render makes it, whatever the
+  // page has turned meanwhile; the page keeps turning while it is made.
+  const turns = [
+    { model: 'cube.asc', width: 640, height: 480, color: '00ff00', background: '000000' },
+    { model: 'castle.asc', width: 320, height: 200, color: 'ff8000', background: '102030' },
+  ];
+  for (const view of turns) {
+    test(`one turn as a GIF is kwo-host's file: ${view.model} at ${view.width} × ${view.height}, ` +
+      `#${view.color} on #${view.background}`, async () => {
+      const host = join(scratch, 'host.gif');
+      execFileSync(kwoHost, [
+        'render', '--model', join(projectRoot, 'models', view.model), '--width', String(view.width),
+        '--height', String(view.height), '--frames', '360', '--color', '0x' + view.color,
+        '--background', '0x' + view.background, '--out', host,
+      ], { stdio: ['ignore', 'ignore', 'inherit'] });
+      const page = await openPage(view);
+      await page.waitForFunction(() => Number(document.body.dataset.passes) >= 5);
+      assert.equal(await page.isVisible('#pausedNote'), false, 'running: no note on the colour');
+      const started = await passes(page);
+      await page.evaluate(() => {
+        window.progressSeen = [];
+        new MutationObserver(() => window.progressSeen.push(document.getElementById('progressText').textContent))
+          .observe(document.getElementById('progressText'), { childList: true });
+      });
+      const gif = await downloadBy(page, () => page.click('#saveTurn'));
+      assert.ok(await passes(page) > started, 'the page turned while the GIF was made');
+      const stem = view.model.replace(/\.asc$/, '');
+      const progress = await page.evaluate(() => window.progressSeen);
+      assert.ok(progress.includes(`Making ${stem}.gif: frame 180 of 360`), 'progress on the way');
+      assert.equal(progress.at(-1), `Making ${stem}.gif: frame 360 of 360`);
+      assert.equal(await page.isVisible('#progress'), false, 'the progress goes when it is done');
+      assert.equal(gif.name, `${stem}.gif`);
+      assert.ok(gif.bytes.equals(readFileSync(host)), 'the same bytes as kwo-host render --frames 360');
+      await waitForNotices(page, [{ kind: 'saved', caption: 'Saved',
+        text: `${stem}.gif: one whole turn, 360 frames of ${view.width} × ${view.height} (${gif.bytes.length} bytes)` }]);
+      await closePage(page);
+    });
+  }
+
+  test('an .ASC fitted to the frame is kwo-host import\'s file, and fills the picture', async () => {
+    // The cube at a ten-thousandth of its size: a dot as it is.
+    const tinyText = cubeText.replace(/([XYZ]): (-?)80\b/g, '$1: $20.008');
+    const tiny = scratchFile('tiny.asc', tinyText);
+    const fitted = join(scratch, 'tiny-fitted.asc');
+    execFileSync(kwoHost, ['import', tiny, '-o', fitted], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    await page.setInputFiles('#openModels', tiny);
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'TINY.ASC: 8 vertices, 12 faces' }]);
+    await step(page);
+    const dot = drawnBox(await canvasWords(page), 0);
+    assert.ok(dot.height <= 2 && dot.width <= 2, `opened as it is, a dot (${JSON.stringify(dot)})`);
+    await page.click('#fitModel');
+    await page.waitForFunction(() => document.getElementById('model').value === 'TINY-FITTED.ASC');
+    assert.ok((await notices(page)).some((n) => n.kind === 'loaded' && n.text === 'TINY-FITTED.ASC: 8 vertices, 12 faces'));
+    assert.deepEqual((await panel(page)).models, ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC', 'TINY.ASC', 'TINY-FITTED.ASC']);
+    const download = await downloadBy(page, () => page.click('#downloadModel'));
+    assert.equal(download.name, 'tiny-fitted.asc');
+    assert.ok(download.bytes.equals(readFileSync(fitted)), 'the same bytes as kwo-host import');
+    await step(page);
+    const words = (await canvasWords(page)).words;
+    assert.equal(firstDifference(words, hostWords({ model: fitted, width: 640, height: 480, frames: 1,
+      color: '00ff00', background: '000000' })), -1, 'kwo-host render of the fitted file');
+    const box = drawnBox({ words, width: 640, height: 480 }, 0);
+    assert.ok(box.height > 240, `fitted, it fills the picture (${JSON.stringify(box)})`);
     await closePage(page);
   });
 
