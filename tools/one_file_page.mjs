@@ -92,15 +92,11 @@ globalThis.fetch = async (url, init) => {
   workerFile: 'page_worker.js',
 });
 
-// Each worker's text sits in a script element the browser does not run; the
-// page makes a Blob URL of it once and starts its workers from that.
-const workers = [
-  { id: 'page-worker', script: effectWorker, url: 'pageWorkerUrl', from: "new Worker('page_worker.js', { type: 'module' })" },
-];
-if (withImport) {
-  workers.push({
-    id: 'import-worker',
-    script: classicWorker({
+// Without the import, the page would start import_worker.js beside it, which
+// a file:// page may not (the page would stop at the throw): a worker that
+// fails, saying why, stands in, and the effect starts as ever.
+const importWorker = withImport
+  ? classicWorker({
       prelude: `// The import's WebAssembly, carried in this worker.
 const bundledFiles = { 'import.wasm': '${base64('import.wasm')}' };
 const bundledBytes = (name) => ${decoder};
@@ -109,18 +105,22 @@ const bundledBytes = (name) => ${decoder};
       factory: 'createImportModule',
       wasm: 'import.wasm',
       workerFile: 'import_worker.js',
-    }),
-    url: 'importWorkerUrl',
-    from: "new Worker('import_worker.js', { type: 'module' })",
-  });
-}
+    })
+  : "throw new Error('this page was built without the model import');\n";
+
+// Each worker's text sits in a script element the browser does not run; the
+// page makes a Blob URL of it once and starts its worker from that.
+const workers = [
+  { id: 'page-worker', script: effectWorker, url: 'pageWorkerUrl', file: 'page_worker.js' },
+  { id: 'import-worker', script: importWorker, url: 'importWorkerUrl', file: 'import_worker.js' },
+];
 
 let pageScript = text('page.js');
-for (const { id, url, from } of workers) {
+for (const { id, url, file } of workers) {
   pageScript =
     `const ${url} = URL.createObjectURL(\n` +
     `  new Blob([document.getElementById('${id}').textContent], { type: 'text/javascript' }));\n` +
-    replaceOnce(pageScript, from, `new Worker(${url})`, 'page.js');
+    replaceOnce(pageScript, `new Worker('${file}', { type: 'module' })`, `new Worker(${url})`, 'page.js');
 }
 
 let page = text('index.html');
