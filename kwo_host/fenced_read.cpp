@@ -20,6 +20,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+// psapi.dll's GetProcessMemoryInfo, which Windows XP has, rather than
+// KERNEL32's K32 form (Windows 7 on).
+#define PSAPI_VERSION 1
 #include <psapi.h>
 #else
 #include <cerrno>
@@ -234,7 +237,7 @@ void limitJob(HANDLE job, const FenceLimits& limits) {
 unsigned long long committedBytes(HANDLE process) {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    if (!K32GetProcessMemoryInfo(process, &counters, sizeof counters)) {
+    if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) {
         return 0;
     }
     return counters.PagefileUsage;

@@ -68,7 +68,9 @@ build() {
 build linux "orx_module kwo-host" -DORX_BUILD_IMPORT=ON -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
 build windows "orx_module kwo-host" -DORX_BUILD_IMPORT=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake"
-build web orx_one_file_page -DORX_BUILD_TOOLS=OFF -DORX_BUILD_IMPORT=OFF \
+# The page carries the model import too (import.wasm, from the emscripten
+# build of the cross libraries).
+build web orx_one_file_page -DORX_BUILD_TOOLS=OFF -DORX_BUILD_IMPORT=ON \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/linux/CMakeCache.txt")

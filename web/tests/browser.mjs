@@ -1,7 +1,7 @@
 // The system's Chromium, headless, driven by playwright-core, and the built
 // page served on the loopback interface. Nothing here downloads a browser.
-import { execFileSync } from 'node:child_process';
-import { accessSync, constants, readFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { accessSync, constants, existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -165,4 +165,48 @@ export function firstDifference(a, b) {
 export async function downloadBy(page, click) {
   const [download] = await Promise.all([page.waitForEvent('download'), click()]);
   return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+// Files dropped onto the page, as a user drags them from a file manager.
+export async function dropFiles(page, files) {
+  const list = files.map(({ name, path, bytes }) => ({
+    name,
+    base64: (bytes ?? readFileSync(path)).toString('base64'),
+  }));
+  await page.evaluate((dropped) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of dropped) {
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    }
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, list);
+}
+
+// Waits for the import's outcome: its notice, and the load's when it worked.
+export async function importOutcome(page) {
+  await page.waitForFunction(() => {
+    const kinds = [...document.querySelectorAll('#notices li')].map((item) => item.dataset.kind);
+    return kinds.includes('import') || kinds.includes('page') ||
+      (kinds.includes('imported') && (kinds.includes('loaded') || kinds.includes('reader')));
+  }, null, { timeout: 300000 });
+  return notices(page);
+}
+
+// kwo-host import of a copy of the files in a new folder under `scratch`,
+// named as the page names them: the file, what it printed, and its message
+// when it failed.
+export function hostImport(scratch, files, args = []) {
+  const folder = mkdtempSync(join(scratch, 'linux-'));
+  for (const { name, path, bytes } of files) {
+    writeFileSync(join(folder, name), bytes ?? readFileSync(path));
+  }
+  const output = files[0].name.replace(/\.[^.]*$/, '') + '.asc';
+  const run = spawnSync(kwoHost, ['import', files[0].name, '-o', output, ...args], { cwd: folder, encoding: 'utf8' });
+  const file = join(folder, output);
+  return {
+    file,
+    bytes: existsSync(file) ? readFileSync(file) : null,
+    printed: run.stdout.trimEnd(),
+    message: run.stderr.replace(/^kwo-host: /, '').trimEnd(),
+  };
 }

@@ -9,8 +9,8 @@
 //   node --test web/tests/import.test.mjs   (after bash tools/web.sh --build and
 //                                            the linux-release build of kwo-host)
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, extname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -18,8 +18,11 @@ import { after, before, describe, test } from 'node:test';
 import {
   canvasWords,
   downloadBy,
+  dropFiles,
   firstDifference,
   hostFrame,
+  hostImport,
+  importOutcome,
   kwoHost,
   launchBrowser,
   notices,
@@ -90,53 +93,14 @@ function filesOf(model) {
   return [model, ...companions].map((path) => ({ name: basename(path), path }));
 }
 
-// Files dropped onto the page, as a user drags them from a file manager.
-async function dropFiles(page, files) {
-  const list = files.map(({ name, path, bytes }) => ({
-    name,
-    base64: (bytes ?? readFileSync(path)).toString('base64'),
-  }));
-  await page.evaluate((dropped) => {
-    const transfer = new DataTransfer();
-    for (const { name, base64 } of dropped) {
-      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
-    }
-    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, list);
-}
-
-// Waits for the import's outcome: its notice, and the load's when it worked.
-async function importOutcome(page) {
-  await page.waitForFunction(() => {
-    const kinds = [...document.querySelectorAll('#notices li')].map((item) => item.dataset.kind);
-    return kinds.includes('import') || kinds.includes('page') ||
-      (kinds.includes('imported') && (kinds.includes('loaded') || kinds.includes('reader')));
-  }, null, { timeout: 300000 });
-  return notices(page);
-}
-
 async function setImportOptions(page, { up = '', faces = '' }) {
   await page.selectOption('#upAxis', up);
   await page.fill('#simplifyFaces', String(faces));
 }
 
-// kwo-host import of a copy of the files in a folder of its own, named as
-// the page names them: the file, what it printed, and its message when it
-// failed.
+// kwo-host import of the files in a folder of its own under the scratch folder.
 function linuxImport(files, args = []) {
-  const folder = mkdtempSync(join(scratch, 'linux-'));
-  for (const { name, path, bytes } of files) {
-    writeFileSync(join(folder, name), bytes ?? readFileSync(path));
-  }
-  const output = files[0].name.replace(/\.[^.]*$/, '') + '.asc';
-  const run = spawnSync(kwoHost, ['import', files[0].name, '-o', output, ...args], { cwd: folder, encoding: 'utf8' });
-  const file = join(folder, output);
-  return {
-    file,
-    bytes: existsSync(file) ? readFileSync(file) : null,
-    printed: run.stdout.trimEnd(),
-    message: run.stderr.replace(/^kwo-host: /, '').trimEnd(),
-  };
+  return hostImport(scratch, files, args);
 }
 
 describe('every model imports to the bytes kwo-host writes', () => {

@@ -1,15 +1,28 @@
 // The release's one-file page opened from the disk as a double click opens
-// it: a file:// address, no server. It must load nothing beside itself and
-// draw what kwo-host draws.
+// it: a file:// address, no server. It must load nothing beside itself, draw
+// what kwo-host draws and import a dropped model to the bytes kwo-host
+// import writes.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { canvasWords, hostFrame, kwoHost, launchBrowser, pageFolder, projectRoot, waitForPasses } from './browser.mjs';
+import {
+  canvasWords,
+  downloadBy,
+  dropFiles,
+  hostFrame,
+  hostImport,
+  importOutcome,
+  kwoHost,
+  launchBrowser,
+  pageFolder,
+  projectRoot,
+  waitForPasses,
+} from './browser.mjs';
 
 // ORX_ONE_FILE_PAGE names another copy (the one in a release archive).
 const pageFile = process.env.ORX_ONE_FILE_PAGE ?? join(pageFolder, 'one-file', '3d-orx.html');
@@ -32,7 +45,7 @@ const readWords = (file) => {
 
 // Opens the page with `query`; every address it asked for is kept.
 async function openPage(query) {
-  const page = await browser.newPage();
+  const page = await (await browser.newContext({ acceptDownloads: true })).newPage();
   const asked = [];
   page.on('request', (request) => asked.push(request.url()));
   const problems = [];
@@ -40,6 +53,12 @@ async function openPage(query) {
   page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
   await page.goto(pathToFileURL(pageFile).href + '?' + new URLSearchParams(query));
   return { page, asked, problems };
+}
+
+// Only the page itself comes from the disk; its workers are Blobs.
+function assertOnlyItself(asked) {
+  const outside = asked.filter((url) => !url.startsWith('blob:') && !url.startsWith('data:'));
+  assert.deepEqual(outside.map((url) => url.split('?')[0]), [pathToFileURL(pageFile).href]);
 }
 
 describe('the one-file page from the disk', () => {
@@ -59,11 +78,9 @@ describe('the one-file page from the disk', () => {
       assert.equal(at, -1, at < 0 ? '' : `first difference at ${at}: page ${shown.words[at]?.toString(16)}, ` +
         `kwo-host ${expected[at]?.toString(16)}`);
       assert.ok(shown.words.some((word) => word === parseInt(view.color, 16)), 'the model is drawn');
-      // Only the page itself comes from the disk; the worker is a Blob.
-      const outside = asked.filter((url) => !url.startsWith('blob:') && !url.startsWith('data:'));
-      assert.deepEqual(outside.map((url) => url.split('?')[0]), [pathToFileURL(pageFile).href]);
+      assertOnlyItself(asked);
       assert.deepEqual(problems, []);
-      await page.close();
+      await page.context().close();
     });
   }
 
@@ -73,6 +90,36 @@ describe('the one-file page from the disk', () => {
     assert.match(version, /^\d+\.\d+\.\d+$/);
     const { page } = await openPage({ frames: 1, paused: 1 });
     assert.equal(await page.textContent('#version'), `3d.orx version ${version}`);
-    await page.close();
+    await page.context().close();
   });
+});
+
+describe('the one-file page imports from the disk', () => {
+  const sharedModels = join(projectRoot, '..', 'shared', 'import-models');
+  const models = [
+    { title: 'an OBJ', files: [join(projectRoot, 'tests', 'import', 'fixtures', 'house.obj')] },
+    {
+      title: 'a glTF with its .bin as two files',
+      files: [join(sharedModels, 'gltf', 'Box', 'Box.gltf'), join(sharedModels, 'gltf', 'Box', 'Box0.bin')],
+    },
+  ];
+  for (const model of models) {
+    test(`${model.title} comes out as kwo-host import's .asc`, async () => {
+      const files = model.files.map((path) => ({ name: basename(path), path }));
+      const linux = hostImport(scratch, files);
+      assert.ok(linux.bytes, `kwo-host imported ${files[0].name}: ${linux.message}`);
+      const { page, asked, problems } = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      await dropFiles(page, files);
+      const outcome = await importOutcome(page);
+      assert.equal(outcome.find((notice) => notice.kind === 'imported')?.text, linux.printed,
+        JSON.stringify(outcome));
+      const file = await downloadBy(page, () => page.click('#downloadModel'));
+      assert.equal(file.name.toUpperCase(), basename(linux.file).toUpperCase());
+      assert.ok(file.bytes.equals(linux.bytes), `${files[0].name}: the downloaded file is kwo-host's, byte for byte`);
+      assertOnlyItself(asked);
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+  }
 });
