@@ -1,5 +1,5 @@
 // Makes the built page one HTML file that works opened from the disk: the
-// style, the page script, its two workers with their modules' JavaScript and
+// style, the page script, its three workers with their modules' JavaScript and
 // WebAssembly, and the bundled models all inside it. A page opened from a
 // file:// address may load no script, worker or model file beside it, and
 // Chromium starts no module worker from a Blob URL there: each worker becomes
@@ -108,11 +108,24 @@ const bundledBytes = (name) => ${decoder};
     })
   : "throw new Error('this page was built without the model import');\n";
 
+// The GIF's worker runs the effect's module too, with the same bytes.
+const gifWorker = classicWorker({
+  prelude: `// The effect's WebAssembly, carried in this worker.
+const bundledFiles = { 'orx.wasm': '${files['orx.wasm']}' };
+const bundledBytes = (name) => ${decoder};
+`,
+  moduleFile: 'orx.js',
+  factory: 'createOrxModule',
+  wasm: 'orx.wasm',
+  workerFile: 'gif_worker.js',
+});
+
 // Each worker's text sits in a script element the browser does not run; the
 // page makes a Blob URL of it once and starts its worker from that.
 const workers = [
   { id: 'page-worker', script: effectWorker, url: 'pageWorkerUrl', file: 'page_worker.js' },
   { id: 'import-worker', script: importWorker, url: 'importWorkerUrl', file: 'import_worker.js' },
+  { id: 'gif-worker', script: gifWorker, url: 'gifWorkerUrl', file: 'gif_worker.js' },
 ];
 
 let pageScript = text('page.js');

@@ -84,6 +84,24 @@ describe('the one-file page from the disk', () => {
     });
   }
 
+  test('makes one turn as a GIF, the file kwo-host render makes', async () => {
+    const view = { model: 'steps.asc', width: 320, height: 200, color: 'ff8000', background: '101020' };
+    const host = join(scratch, 'host.gif');
+    execFileSync(kwoHost, [
+      'render', '--model', join(projectRoot, 'models', view.model), '--width', String(view.width),
+      '--height', String(view.height), '--frames', '360', '--color', '0x' + view.color,
+      '--background', '0x' + view.background, '--out', host,
+    ], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const { page, asked, problems } = await openPage({ ...view, frames: 1 });
+    await waitForPasses(page, 1);
+    const gif = await downloadBy(page, () => page.click('#saveTurn'));
+    assert.equal(gif.name, 'steps.gif');
+    assert.ok(gif.bytes.equals(readFileSync(host)), 'the same bytes as kwo-host render --frames 360');
+    assertOnlyItself(asked);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
   test('shows the version kwo-host reports', async () => {
     const reported = execFileSync(kwoHost, ['--version'], { encoding: 'utf8' }).trim();
     const version = reported.replace(/^kwo-host /, '');
