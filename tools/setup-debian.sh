@@ -6,7 +6,8 @@
 #   test    the tests and the rest of the build: GoogleTest, the benchmarks'
 #           peers (a software OpenGL through EGL, an OBJ reader), clang and
 #           its sanitizer runtimes for the fuzz targets, MinGW-w64 for the
-#           Windows build and 32-bit Wine to run its tests
+#           Windows build and 32-bit Wine to run its tests, unzip for the
+#           release's unpacked test
 #   bench   what tools/bench.sh needs beyond the render group
 #   release what tools/release.sh needs: the render group, MinGW-w64 with
 #           the win32 thread model, the cross group's sources and headers,
@@ -28,7 +29,7 @@ render=(cmake make g++ libcli11-dev libgif-dev libstb-dev libassimp-dev libmesho
 bench=(python3 libbenchmark-dev libtinyobjloader-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0
   libgl1-mesa-dri)
 test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-format
-  g++-mingw-w64-i686 wine wine32:i386 binutils)
+  g++-mingw-w64-i686 wine wine32:i386 binutils unzip)
 cross=(dpkg-dev libstb-dev libutfcpp-dev "${render[@]}")
 test+=("${cross[@]}")
 web=(cmake make emscripten node-acorn chromium fonts-dejavu-core "${cross[@]}")
