@@ -68,6 +68,12 @@ const ${factory} = (options) =>
 
 const decoder = "Uint8Array.from(atob(bundledFiles[name]), (c) => c.charCodeAt(0))";
 
+// A worker's prelude that carries one WebAssembly file and nothing else.
+const carrying = (wasm, what) => `// ${what}, carried in this worker.
+const bundledFiles = { '${wasm}': '${base64(wasm)}' };
+const bundledBytes = (name) => ${decoder};
+`;
+
 const models = JSON.parse(text('models/index.json'));
 const files = { 'orx.wasm': base64('orx.wasm'), 'models/index.json': base64('models/index.json') };
 for (const name of models) {
@@ -97,10 +103,7 @@ globalThis.fetch = async (url, init) => {
 // fails, saying why, stands in, and the effect starts as ever.
 const importWorker = withImport
   ? classicWorker({
-      prelude: `// The import's WebAssembly, carried in this worker.
-const bundledFiles = { 'import.wasm': '${base64('import.wasm')}' };
-const bundledBytes = (name) => ${decoder};
-`,
+      prelude: carrying('import.wasm', "The import's WebAssembly"),
       moduleFile: 'import.js',
       factory: 'createImportModule',
       wasm: 'import.wasm',
@@ -110,10 +113,7 @@ const bundledBytes = (name) => ${decoder};
 
 // The GIF's worker runs the effect's module too, with the same bytes.
 const gifWorker = classicWorker({
-  prelude: `// The effect's WebAssembly, carried in this worker.
-const bundledFiles = { 'orx.wasm': '${files['orx.wasm']}' };
-const bundledBytes = (name) => ${decoder};
-`,
+  prelude: carrying('orx.wasm', "The effect's WebAssembly"),
   moduleFile: 'orx.js',
   factory: 'createOrxModule',
   wasm: 'orx.wasm',

@@ -1,5 +1,6 @@
 // The system's Chromium, headless, driven by playwright-core, and the built
 // page served on the loopback interface. Nothing here downloads a browser.
+import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { accessSync, constants, existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
@@ -58,6 +59,23 @@ export async function servePage(modelFolders = []) {
   return startServer({ root: pageFolder, port: 0, modelFolders });
 }
 
+// A fresh page of the served page with its own context; errors in the page
+// fail the test at closePage.
+export async function openServedPage(browser, url, query = {}, viewport = { width: 1280, height: 800 }) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error));
+  await page.goto(url + '?' + new URLSearchParams(query));
+  await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60000 });
+  return page;
+}
+
+export async function closePage(page) {
+  assert.deepEqual(page.errors.map(String), [], 'no errors in the page');
+  await page.context().close();
+}
+
 // Waits until the page has run `passes` frame passes and stopped.
 export async function waitForPasses(page, passes) {
   await page.waitForFunction(
@@ -92,13 +110,22 @@ export async function canvasWords(page) {
 export const kwoHost = join(projectRoot, 'build', 'linux-release', 'module', 'kwo-host');
 
 // kwo-host render --raw for the same view; the frame as 0x00RRGGBB words.
-export function hostFrame(rawFile, { model, width, height, frames, color, background }) {
+export function hostFrame(rawFile, view) {
+  return hostRender(view, view.frames, '--raw', rawFile);
+}
+
+// One whole turn as kwo-host render writes it as a GIF.
+export function hostGif(gifFile, view) {
+  return hostRender(view, 360, '--out', gifFile);
+}
+
+function hostRender({ model, width, height, color, background }, frames, outFlag, file) {
   execFileSync(kwoHost, [
     'render', '--model', model, '--width', String(width), '--height', String(height),
     '--frames', String(frames), '--color', '0x' + color, '--background', '0x' + background,
-    '--raw', rawFile,
+    outFlag, file,
   ], { stdio: ['ignore', 'ignore', 'inherit'] });
-  return rawFile;
+  return file;
 }
 
 // A benchmark's command line: the model's path, then --name NUMBER for any

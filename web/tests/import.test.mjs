@@ -17,6 +17,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   canvasWords,
+  closePage,
   downloadBy,
   dropFiles,
   firstDifference,
@@ -26,6 +27,7 @@ import {
   kwoHost,
   launchBrowser,
   notices,
+  openServedPage,
   passes,
   projectRoot,
   readWords,
@@ -56,20 +58,7 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-async function openPage(query = {}) {
-  const context = await browser.newContext({ acceptDownloads: true });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error));
-  await page.goto(served.url + '?' + new URLSearchParams(query));
-  await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60000 });
-  return page;
-}
-
-async function closePage(page) {
-  assert.deepEqual(page.errors.map(String), [], 'no errors in the page');
-  await page.context().close();
-}
+const openPage = (query, viewport) => openServedPage(browser, served.url, query, viewport);
 
 function modelFiles(folder) {
   const found = [];

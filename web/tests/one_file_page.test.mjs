@@ -15,6 +15,7 @@ import {
   downloadBy,
   dropFiles,
   hostFrame,
+  hostGif,
   hostImport,
   importOutcome,
   kwoHost,
@@ -87,11 +88,7 @@ describe('the one-file page from the disk', () => {
   test('makes one turn as a GIF, the file kwo-host render makes', async () => {
     const view = { model: 'steps.asc', width: 320, height: 200, color: 'ff8000', background: '101020' };
     const host = join(scratch, 'host.gif');
-    execFileSync(kwoHost, [
-      'render', '--model', join(projectRoot, 'models', view.model), '--width', String(view.width),
-      '--height', String(view.height), '--frames', '360', '--color', '0x' + view.color,
-      '--background', '0x' + view.background, '--out', host,
-    ], { stdio: ['ignore', 'ignore', 'inherit'] });
+    hostGif(host, { ...view, model: join(projectRoot, 'models', view.model) });
     const { page, asked, problems } = await openPage({ ...view, frames: 1 });
     await waitForPasses(page, 1);
     const gif = await downloadBy(page, () => page.click('#saveTurn'));

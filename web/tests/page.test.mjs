@@ -14,12 +14,15 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   canvasWords,
+  closePage,
   downloadBy,
   firstDifference,
   hostFrame,
+  hostGif,
   kwoHost,
   launchBrowser,
   notices,
+  openServedPage,
   passes,
   projectRoot,
   readWords,
@@ -47,21 +50,7 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-// A fresh page with its own context; errors in the page fail the test.
-async function openPage(query, viewport = { width: 1280, height: 800 }) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error));
-  await page.goto(served.url + '?' + new URLSearchParams(query));
-  await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60000 });
-  return page;
-}
-
-async function closePage(page) {
-  assert.deepEqual(page.errors.map(String), [], 'no errors in the page');
-  await page.context().close();
-}
+const openPage = (query, viewport) => openServedPage(browser, served.url, query, viewport);
 
 // Waits until the notices are these, newest first.
 async function waitForNotices(page, expected, timeout = 30000) {
@@ -561,11 +550,7 @@ describe('taking results out', () => {
     test(`one turn as a GIF is kwo-host's file: ${view.model} at ${view.width} × ${view.height}, ` +
       `#${view.color} on #${view.background}`, async () => {
       const host = join(scratch, 'host.gif');
-      execFileSync(kwoHost, [
-        'render', '--model', join(projectRoot, 'models', view.model), '--width', String(view.width),
-        '--height', String(view.height), '--frames', '360', '--color', '0x' + view.color,
-        '--background', '0x' + view.background, '--out', host,
-      ], { stdio: ['ignore', 'ignore', 'inherit'] });
+      hostGif(host, { ...view, model: join(projectRoot, 'models', view.model) });
       const page = await openPage(view);
       await page.waitForFunction(() => Number(document.body.dataset.passes) >= 5);
       assert.equal(await page.isVisible('#pausedNote'), false, 'running: no note on the colour');
