@@ -1,6 +1,7 @@
 #include "fenced_read.hpp"
 
 #include "client/path_text.hpp"
+#include "client/platform.hpp"
 #include "import/clean_text.hpp"
 #include "import/source_records.hpp"
 #include "import/source_scene.hpp"
@@ -176,18 +177,6 @@ void catchOutOfMemory() {
 
 #if defined(_WIN32)
 
-fs::path ownExecutable() {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (n < name.size()) {
-            name.resize(n);
-            return name;
-        }
-        name.resize(2 * name.size());
-    }
-}
-
 bool writeOut(const std::string& bytes) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     std::size_t done = 0;
@@ -282,7 +271,7 @@ kwo_import::SourceRecords readInChild(const fs::path& file, const FenceLimits& l
     startup.hStdOutput = writeEnd.h;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     // Windows file names hold no quotes, so quoting each argument is enough.
-    const fs::path self = ownExecutable();
+    const fs::path self = executablePath();
     std::wstring line =
         L"\"" + self.wstring() + L"\" " +
         std::wstring(kFencedReadCommand, kFencedReadCommand + std::strlen(kFencedReadCommand)) +
