@@ -281,9 +281,14 @@ const OrderInput& orderInput(const std::string& size, bool shuffled) {
         Scene& scene = *m->scene;
         placeCamera(scene, placement(*m, r, Distance::Near));
         renderScene(scene, m->target, frame.data(), r.width, r.height);
-        const Mesh::FrameFaces& faces = scene.meshes[0]->frame;
-        input.steps.assign(faces.depthStep.begin(), faces.depthStep.begin() + faces.visibleCount);
+        // The benchmark models are wire-frames, whose pass orders nothing:
+        // their visible faces get the steps a filled mesh's would.
+        const Mesh& mesh = *scene.meshes[0];
+        const Mesh::FrameFaces& faces = mesh.frame;
         input.faces.assign(faces.visible.begin(), faces.visible.begin() + faces.visibleCount);
+        for (const std::int32_t f : input.faces) {
+            input.steps.push_back(depthStep(meanDepth(mesh, f)));
+        }
         if (shuffled) {
             std::vector<std::size_t> at(input.steps.size());
             for (std::size_t i = 0; i < at.size(); ++i) {

@@ -236,20 +236,30 @@ TEST_F(DrawScene, MeshesAreDrawnFromFarToNear) {
 }
 
 // Mean depths 10.0, 10.6 and 11.2: neighbours are less than 1 apart, the
-// ends are not. The one at 11.2 comes first; each face is drawn.
+// ends are not. Filled, the one at 11.2 comes first; as a wire-frame each face
+// is drawn, in face order, with no order worked out at all.
 TEST_F(DrawScene, FacesLessThanOneApartMayComeInEitherOrder) {
-    Mesh& mesh = addMesh();
-    addTriangle(mesh, -3, 0.0f, 0.5f);
-    addTriangle(mesh, 0, 0.6f, 0.5f);
-    addTriangle(mesh, 3, 1.2f, 0.5f);
-    finish(mesh, shade::wireFrame);
-    project();
-    drawMesh(mesh, scene, target, kPixel);
-    EXPECT_EQ(mesh.frame.farToNear[0], 2);
-    // Columns of the three faces: 71..96, 148..172, 217..240.
-    EXPECT_GT(litPixels(60, 115), 0);
-    EXPECT_GT(litPixels(140, 180), 0);
-    EXPECT_GT(litPixels(205, 260), 0);
+    for (ShadeMode mode : {shade::flat, shade::wireFrame}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        Mesh& mesh = addMesh();
+        addTriangle(mesh, -3, 0.0f, 0.5f);
+        addTriangle(mesh, 0, 0.6f, 0.5f);
+        addTriangle(mesh, 3, 1.2f, 0.5f);
+        finish(mesh, mode);
+        project();
+        clearPixels();
+        drawMesh(mesh, scene, target, kPixel);
+        if (mode == shade::flat) {
+            EXPECT_EQ(mesh.frame.farToNear[0], 2);
+            continue;
+        }
+        EXPECT_EQ(mesh.frame.visibleCount, 3);
+        EXPECT_FALSE(mesh.frame.anyFilled);
+        // Columns of the three faces: 71..96, 148..172, 217..240.
+        EXPECT_GT(litPixels(60, 115), 0);
+        EXPECT_GT(litPixels(140, 180), 0);
+        EXPECT_GT(litPixels(205, 260), 0);
+    }
 }
 
 TEST_F(DrawScene, EmptyScenesAndMeshesDrawNothing) {
@@ -375,8 +385,11 @@ TEST_F(DrawScene, DrawMeshDrawsWhatDrawFaceDrawsFaceByFace) {
         const std::vector<std::int32_t> drawnSpans = spans();
         const std::vector<std::int32_t> intensities(mesh.vertices.intensity.begin(),
                                                     mesh.vertices.intensity.end());
-        const std::vector<std::int32_t> order(
-            mesh.frame.farToNear.begin(), mesh.frame.farToNear.begin() + mesh.frame.visibleCount);
+        // A wire-frame draws in face order, the filled modes far to near.
+        const Column<std::int32_t>& drawn =
+            mode == shade::wireFrame ? mesh.frame.visible : mesh.frame.farToNear;
+        const std::vector<std::int32_t> order(drawn.begin(),
+                                              drawn.begin() + mesh.frame.visibleCount);
         markSpans();
         EXPECT_EQ(drawnFaceByFace(mesh, order), drawnPixels);
         EXPECT_EQ(spans(), drawnSpans);
@@ -392,7 +405,7 @@ TEST_F(DrawScene, DrawMeshDrawsWhatDrawFaceDrawsFaceByFace) {
         std::vector<std::int32_t> sortedOrder = order;
         std::sort(sortedOrder.begin(), sortedOrder.end());
         EXPECT_EQ(sortedOrder, visible);
-        for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t i = 1; i < order.size() && mode != shade::wireFrame; ++i) {
             EXPECT_GT(meanDepth(mesh, order[i - 1]) + 1, meanDepth(mesh, order[i])) << i;
         }
         if (mode == shade::wireFrame) {

@@ -103,14 +103,21 @@ std::uint8_t visibleState(ShadeMode mode) {
                                      (mode == shade::wireFrame ? face_state::wire : 0));
 }
 
-// testFaces' loop, once for faces that share the first face's mode (the
-// mode column is then not read, and one pointer fewer is held in the loop)
-// and once for faces of their own modes. The loop reads the columns through
-// plain pointers and the eye from a copy: its byte stores could otherwise
-// alias the columns' own or the eye, which would then be loaded again for
-// every face.
-template <bool kSharedMode>
+// What testFaces' loop must work out, by what the mesh's modes say up front:
+// faces that share one mode need not read the mode column (one pointer fewer
+// is held in the loop), and a wire-frame mesh needs no depth steps, since its
+// lines draw in face order.
+enum class FaceModes { sharedWire, shared, mixed };
+
+// The loop reads the columns through plain pointers and the eye from a copy:
+// its byte stores could otherwise alias the columns' own or the eye, which
+// would then be loaded again for every face. It takes no branch on a face's
+// visibility, which follows no pattern a predictor could learn: every face is
+// written to the list's next place, and the count moves past the visible ones.
+template <FaceModes kModes>
 void testEachFace(Mesh& mesh, const Vec3 eye) {
+    constexpr bool kSteps = kModes != FaceModes::sharedWire;
+    constexpr bool kShared = kModes != FaceModes::mixed;
     Mesh::FrameFaces& frame = mesh.frame;
     const Face* const corners = mesh.faces.corners.data();
     const float* const nx = mesh.faces.normalX.data();
@@ -121,7 +128,7 @@ void testEachFace(Mesh& mesh, const Vec3 eye) {
     const float* const zs = mesh.vertices.z.data();
     const float* const depths = mesh.vertices.viewZ.data();
     const ShadeMode* const modes = mesh.faces.mode.data();
-    const ShadeMode sharedMode = kSharedMode ? modes[0] : 0;
+    const ShadeMode sharedMode = kShared ? modes[0] : 0;
     const std::uint8_t sharedState = visibleState(sharedMode);
     std::uint8_t* const state = frame.state.data();
     std::int32_t* const visible = frame.visible.data();
@@ -138,23 +145,22 @@ void testEachFace(Mesh& mesh, const Vec3 eye) {
         const float depthC = depths[c.c];
         const bool faces = dot(Vec3{nx[f], ny[f], nz[f]}, difference(eye, a)) > 0.0;
         const bool inFront = (depthA > 0.0f) & (depthB > 0.0f) & (depthC > 0.0f);
-        if (!(faces & inFront)) {
-            state[f] = 0;
-            continue;
-        }
-        if constexpr (kSharedMode) {
-            state[f] = sharedState;
-        } else {
-            state[f] = visibleState(modes[f]);
-            anyFilled = anyFilled || isFilled(modes[f]);
-        }
-        const std::int32_t step = depthStep((double{depthC} + depthB + depthA) * kOneThird);
+        const bool shown = faces & inFront;
+        const std::uint8_t shownState = kShared ? sharedState : visibleState(modes[f]);
+        state[f] = shown ? shownState : 0;
         visible[count] = f;
-        steps[count] = step;
-        ++count;
-        range.add(step);
+        if constexpr (kSteps) {
+            const std::int32_t step = depthStep((double{depthC} + depthB + depthA) * kOneThird);
+            steps[count] = step;
+            range.lowest = shown && step < range.lowest ? step : range.lowest;
+            range.highest = shown && step > range.highest ? step : range.highest;
+        }
+        if constexpr (!kShared) {
+            anyFilled |= shown & isFilled(modes[f]);
+        }
+        count += shown ? 1 : 0;
     }
-    if constexpr (kSharedMode) {
+    if constexpr (kShared) {
         anyFilled = count > 0 && isFilled(sharedMode);
     }
     frame.visibleCount = count;
@@ -164,19 +170,25 @@ void testEachFace(Mesh& mesh, const Vec3 eye) {
 }
 } // namespace
 
-// Each visible face also gets its depth step here, while its corners' depths
-// are at hand: the faces that are not drawn need no place in the order.
+// Each face also gets its depth step here, while its corners' depths are at
+// hand; only the visible faces' steps are kept in the list.
 void testFaces(Mesh& mesh, const Vec3& eye) {
     fitFrameColumns(mesh);
-    if (mesh.facesShareMode && mesh.faceCount > 0) {
-        testEachFace<true>(mesh, eye);
+    if (!mesh.facesShareMode || mesh.faceCount == 0) {
+        testEachFace<FaceModes::mixed>(mesh, eye);
+    } else if (mesh.faces.mode[0] == shade::wireFrame) {
+        testEachFace<FaceModes::sharedWire>(mesh, eye);
     } else {
-        testEachFace<false>(mesh, eye);
+        testEachFace<FaceModes::shared>(mesh, eye);
     }
 }
 
+// Only the filled faces need the order: the wire-frame draws in face order.
 void orderFaces(Mesh& mesh, OrderScratch& scratch) {
     Mesh::FrameFaces& frame = mesh.frame;
+    if (!frame.anyFilled) {
+        return;
+    }
     orderFarToNear(frame.depthStep.data(), frame.visible.data(), frame.visibleCount, mesh.faceCount,
                    {frame.lowestStep, frame.highestStep}, frame.farToNear.data(), scratch.counting);
 }

@@ -24,10 +24,11 @@ void drawScene(Scene& scene, RenderTarget& target);
 // The stages, in the order drawScene and drawMesh run them.
 // The meshes far to near, into the scene's order scratch.
 void orderMeshes(Scene& scene);
-// Every face's state as seen from the eye; the visible faces with their
-// depth steps, into the mesh's frame columns.
+// Every face's state as seen from the eye; the visible faces, and unless the
+// mesh is all wire-frame their depth steps, into the mesh's frame columns.
 void testFaces(Mesh& mesh, const Vec3& eye);
-// The visible faces far to near.
+// The visible faces far to near, when any of them is filled: the wire-frame's
+// lines go in face order.
 void orderFaces(Mesh& mesh, OrderScratch& scratch);
 // The faces found visible, each by its shade mode: the filled modes far to
 // near, the wire-frame every shared edge once. Every line of a pass writes the
