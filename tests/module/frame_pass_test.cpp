@@ -110,4 +110,42 @@ TEST(FramePass, FramesWithoutPixelsOrPictureDrawNothing) {
     EXPECT_GT(drawnPixels(renderPasses(effect, 80, 60, 1)), 0) << "drawing resumes";
 }
 
+// The page draws a large model with two instances taking turns: each draws
+// every other pass and turns without a framebuffer in between. Their frames
+// must be those of one instance drawing every pass, also where faces go
+// behind the eye and their vertices keep old screen positions.
+TEST(FramePass, TwoInstancesTakingTurnsDrawTheFramesOfOne) {
+    // The eye close to the steps, which turn through it: in about a third of the
+    // passes some vertices are behind the eye while others are drawn.
+    std::string inside = sampleModel("steps");
+    const std::string camera = "Position:  X: 500 Y: -1000 Z: 700";
+    ASSERT_NE(inside.find(camera), std::string::npos);
+    inside.replace(inside.find(camera), camera.size(), "Position:  X: 60 Y: -60 Z: 30");
+    const std::pair<std::string, std::string> models[] = {
+        {"TURNS-CASTLE.ASC", sampleModel("castle")},
+        {"TURNS-INSIDE.ASC", inside},
+    };
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 120;
+    for (const auto& [file, text] : models) {
+        SCOPED_TRACE(file);
+        writeModel(file, text);
+        kwo::Effect every = module().newEffect();
+        kwo::Effect taking[2] = {module().newEffect(), module().newEffect()};
+        for (const kwo::Effect* effect : {&every, &taking[0], &taking[1]}) {
+            restore(*effect, settingsBlock(1, 0x00FF00, file));
+        }
+        ASSERT_TRUE(shownBoxes().empty());
+        int drawn = 0;
+        for (int pass = 1; pass <= 400; ++pass) {
+            const Frame wanted = renderPasses(every, kWidth, kHeight, 1);
+            drawn += drawnPixels(wanted) > 0 ? 1 : 0;
+            EXPECT_EQ(renderPasses(taking[pass % 2], kWidth, kHeight, 1), wanted)
+                << "pass " << pass;
+            taking[(pass + 1) % 2].renderFrame(nullptr, kWidth, kHeight);
+        }
+        EXPECT_GT(drawn, 100);
+    }
+}
+
 } // namespace
