@@ -1,8 +1,9 @@
-// The page plays the host. The module and its one effect instance live in a
+// The page plays the host. The module and its effect instance live in a
 // worker (page_worker.js), which drives the instance through the six slots
-// of its table; this script sends it what the user does, shows what the
-// instance's configuration panel then shows, and asks for one frame pass per
-// animation frame, putting each picture on the canvas.
+// of its table, and a second instance in a second worker takes turns with it
+// at the frame passes; this script sends them what the user does, shows what
+// the instance's configuration panel then shows, and asks for one frame pass
+// per animation frame, putting each picture on the canvas.
 //
 // URL parameters (the address follows the controls, so it can be shared):
 // model=NAME (a file of the page's models/ folder), width, height,
@@ -19,43 +20,95 @@ const $ = (id) => document.getElementById(id);
 const canvas = $('frame');
 const context = canvas.getContext('2d', { alpha: false });
 
-// ---- Talking to the worker ----------------------------------------------
+// ---- Talking to the effect's workers -------------------------------------
 
-const worker = new Worker('page_worker.js', { type: 'module' });
-const waiting = new Map();
-let nextCall = 0;
-
-// What the worker did, as a promise of its result; the panel's view and the
-// message boxes come along and are shown first.
-function call(op, args, transfer = []) {
-  const id = nextCall++;
-  worker.postMessage({ id, op, args }, transfer);
-  return new Promise((done, fail) => waiting.set(id, { done, fail }));
+// The module and its instance live in a worker. A second worker holds a
+// second instance, the partner, which every action on the instance reaches
+// too, in the same order. A large model's pass takes longer than a display
+// frame, so the two take turns: a pass is drawn by whichever is free, and the
+// other turns its model for that pass without a framebuffer, which leaves its
+// instance where the drawn pass would. Only the first instance's panel and
+// message boxes are shown; a partner that fails or shows another panel is
+// ended, and the first draws every pass.
+function effectWorker() {
+  const target = { worker: new Worker('page_worker.js', { type: 'module' }), waiting: new Map(), nextCall: 0, inFlight: [] };
+  target.worker.onmessage = ({ data }) => {
+    if (data.progress) {
+      target.onProgress?.(data.progress);
+      return;
+    }
+    const waiter = target.waiting.get(data.id);
+    target.waiting.delete(data.id);
+    if (waiter === undefined || data.error) {
+      (waiter?.fail ?? target.onFailure)(new Error(data.error ?? 'a reply nobody asked for'));
+      return;
+    }
+    waiter.done(data);
+  };
+  target.worker.onerror = (event) => target.onFailure(new Error(event.message));
+  return target;
 }
 
-worker.onmessage = ({ data }) => {
-  if (data.progress) {
-    showProgress(data.progress);
-    return;
-  }
-  const { done, fail } = waiting.get(data.id);
-  waiting.delete(data.id);
-  if (data.error) {
-    fail(new Error(data.error));
-    return;
-  }
-  if (data.view) {
-    // Only a pass comes without the panel's view, and no pass reads a file.
-    hideProgress();
-    showPanel(data.view);
-  }
-  for (const box of data.boxes ?? []) {
-    addNotice('message-box', box.caption, box.text);
-  }
-  done(data.result);
-};
+// What the worker did: its whole reply.
+function send(target, op, args, transfer = []) {
+  const id = target.nextCall++;
+  target.worker.postMessage({ id, op, args }, transfer);
+  return new Promise((done, fail) => target.waiting.set(id, { done, fail }));
+}
 
-worker.onerror = (event) => addNotice('page', 'Page', `the module's worker failed: ${event.message}`);
+const primary = effectWorker();
+primary.onProgress = (progress) => showProgress(progress);
+primary.onFailure = (error) => addNotice('page', 'Page', `the module's worker failed: ${error.message}`);
+let partner = effectWorker();
+partner.onFailure = (error) => endPartner(error.message);
+
+// The actions that change an instance: the partner gets each of them too.
+const kMirrored = new Set(['start', 'loadSettings', 'setEnabled', 'chooseColor', 'chooseModel', 'resize', 'addFiles', 'addModel', 'removeModel']);
+
+function endPartner(why) {
+  if (partner === null) {
+    return;
+  }
+  console.warn(`the second instance is ended: ${why}`);
+  const lost = partner.inFlight;
+  partner.worker.terminate();
+  partner = null;
+  // Its passes under way will not come; the first instance turned for them.
+  for (const seq of lost) {
+    arrive({ seq, lost: true });
+  }
+}
+
+// What the instance did, as a promise of its result; the panel's view and
+// the message boxes come along and are shown first. An action on the
+// partner goes first, before a transfer empties the arguments.
+function call(op, args, transfer = []) {
+  const mirrored = partner !== null && kMirrored.has(op) ? send(partner, op, args) : null;
+  const reply = send(primary, op, args, transfer);
+  if (mirrored !== null) {
+    const checked = partner;
+    Promise.all([reply, mirrored]).then(([mine, theirs]) => {
+      if (partner === checked && JSON.stringify(mine.view) !== JSON.stringify(theirs.view)) {
+        endPartner(`after ${op} its panel differs`);
+      }
+    }, (error) => {
+      if (partner === checked) {
+        endPartner(error.message);
+      }
+    });
+  }
+  return reply.then((data) => {
+    if (data.view) {
+      // Only a pass comes without the panel's view, and no pass reads a file.
+      hideProgress();
+      showPanel(data.view);
+    }
+    for (const box of data.boxes ?? []) {
+      addNotice('message-box', box.caption, box.text);
+    }
+    return data.result;
+  });
+}
 
 // ---- The import worker ------------------------------------------------------
 
@@ -204,9 +257,11 @@ const state = {
   frameStamps: [],
   workTimes: [],
   taskTimes: [],
-  // A pass asked of the worker, the pictures waiting for their animation
-  // frames, picture buffers to hand back for the passes after.
-  inFlight: false,
+  // The passes asked for and shown so far, the pictures waiting for their
+  // animation frames (in the order of their passes), picture buffers to hand
+  // back for the passes after.
+  requested: 0,
+  shown: 0,
   arrived: [],
   spares: [],
   // Actions under way: no pass is asked for meanwhile.
@@ -455,41 +510,84 @@ function followInLink() {
 
 // ---- Frame passes -------------------------------------------------------------
 
-// The worker runs the next pass while a picture waits for its animation
-// frame: with a pass longer than a frame it is never idle, and with a short
-// one it stays one frame ahead, one pass a frame.
+// The workers run the next passes while pictures wait for their animation
+// frames: with passes longer than a frame they are never idle, and with short
+// ones they stay a frame or two ahead, one pass a frame. Passes are numbered
+// as they are asked for and shown in that order, whichever worker drew them.
 const kAhead = 2;
 
+function effectWorkers() {
+  return partner === null ? [primary] : [primary, partner];
+}
+
+function passesInFlight() {
+  return effectWorkers().reduce((sum, target) => sum + target.inFlight.length, 0);
+}
+
 function requestPass() {
-  state.inFlight = true;
+  const workers = effectWorkers();
+  const drawer = workers.find((target) => target.inFlight.length === 0);
+  const seq = state.requested++;
   const buffer = state.spares.pop() ?? null;
-  call('pass', { background: state.background, buffer }, buffer ? [buffer] : []).then((picture) => {
-    state.inFlight = false;
-    state.arrived.push(picture);
-    askForPass();
+  drawer.inFlight.push(seq);
+  send(drawer, 'pass', { background: state.background, buffer }, buffer ? [buffer] : []).then(({ result }) => {
+    drawer.inFlight.splice(drawer.inFlight.indexOf(seq), 1);
+    arrive({ ...result, seq });
+  }, (error) => {
+    if (drawer === partner) {
+      endPartner(error.message);
+      return;
+    }
+    drawer.inFlight.splice(drawer.inFlight.indexOf(seq), 1);
+    addNotice('page', 'Page', `a frame pass failed: ${error.message}`);
+    arrive({ seq, lost: true });
   });
+  for (const other of workers) {
+    if (other !== drawer) {
+      other.worker.postMessage({ op: 'turn' });
+    }
+  }
+}
+
+function arrive(picture) {
+  const at = state.arrived.findIndex((waiting) => waiting.seq > picture.seq);
+  state.arrived.splice(at < 0 ? state.arrived.length : at, 0, picture);
+  askForPass();
 }
 
 function askForPass() {
-  const coming = state.passes + state.arrived.length;
-  if (state.busy === 0 && !state.inFlight && state.running && state.arrived.length < kAhead &&
-      (state.stopAfter === null || coming < state.stopAfter)) {
+  const workers = effectWorkers();
+  const coming = () => state.passes + state.arrived.length + passesInFlight();
+  while (state.busy === 0 && state.running && workers.some((target) => target.inFlight.length === 0) &&
+      state.arrived.length + passesInFlight() < kAhead + workers.length - 1 &&
+      (state.stopAfter === null || coming() < state.stopAfter)) {
     requestPass();
   }
 }
 
-function showArrived(now) {
-  const picture = state.arrived.shift();
-  if (picture.width === canvas.width && picture.height === canvas.height) {
-    const pixels = new Uint8ClampedArray(picture.buffer);
-    context.putImageData(new ImageData(pixels, picture.width, picture.height), 0, 0);
-  }
-  state.spares.push(picture.buffer);
+// The next pass in order, once it has come.
+function nextArrived() {
+  return state.arrived.length > 0 && state.arrived[0].seq === state.shown ? state.arrived.shift() : null;
+}
+
+function showArrived(picture, now) {
+  state.shown += 1;
   state.passes += 1;
-  countTurns(picture.loads, picture.turned);
-  keep(state.passTimes, picture.ms);
-  keep(state.taskTimes, picture.taskMs);
-  keep(state.frameStamps, now);
+  if (picture.lost) {
+    // A pass whose picture never came (its worker failed or ended): the
+    // instances turned for it all the same.
+    countTurns(state.view.loads, state.view.enabled);
+  } else {
+    if (picture.width === canvas.width && picture.height === canvas.height) {
+      const pixels = new Uint8ClampedArray(picture.buffer);
+      context.putImageData(new ImageData(pixels, picture.width, picture.height), 0, 0);
+    }
+    state.spares.push(picture.buffer);
+    countTurns(picture.loads, picture.turned);
+    keep(state.passTimes, picture.ms);
+    keep(state.taskTimes, picture.taskMs);
+    keep(state.frameStamps, now);
+  }
   document.body.dataset.passes = String(state.passes);
   if (state.stopAfter !== null && state.passes >= state.stopAfter) {
     setRunning(false);
@@ -501,8 +599,13 @@ function showArrived(now) {
 let lastReadout = 0;
 function animationFrame(now) {
   const start = performance.now();
-  if (state.arrived.length > 0) {
-    showArrived(now);
+  let picture = nextArrived();
+  while (picture?.lost) {
+    showArrived(picture, now);
+    picture = nextArrived();
+  }
+  if (picture !== null) {
+    showArrived(picture, now);
   }
   askForPass();
   if (now - lastReadout > 250 || !state.running) {
@@ -531,7 +634,7 @@ function togglePause() {
 // One pass more, then stopped.
 function step() {
   setRunning(false);
-  if (!state.inFlight && state.arrived.length === 0) {
+  if (passesInFlight() === 0 && state.arrived.length === 0) {
     state.stopAfter = null;
     requestPass();
   }

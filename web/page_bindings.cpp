@@ -122,6 +122,7 @@ EMSCRIPTEN_BINDINGS(kwo_page) {
         .function("width", &PageHost::width)
         .function("height", &PageHost::height)
         .function("runPass", &PageHost::runPass)
+        .function("turnWithoutPicture", &PageHost::turnWithoutPicture)
         .function("pictureView", &pictureView)
         .function("effectEnabled", &PageHost::effectEnabled)
         .function("setEffectEnabled", &PageHost::setEffectEnabled)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace kwo_page {
 
@@ -73,18 +74,24 @@ double PageHost::runPass(std::uint32_t background) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+void PageHost::turnWithoutPicture() {
+    effect_->renderFrame(nullptr, width_, height_);
+}
+
 // Pixels are 0x00RRGGBB words; the top byte is not alpha, so every pixel
-// shows opaque.
+// shows opaque. Each becomes one little-endian word of R, G, B, A bytes:
+// whole words, so that the loop vectorises.
 const std::uint8_t* PageHost::picture() {
-    std::uint8_t* out = picture_.data();
-    for (const std::uint32_t pixel : framebuffer_) {
-        out[0] = static_cast<std::uint8_t>(pixel >> 16);
-        out[1] = static_cast<std::uint8_t>(pixel >> 8);
-        out[2] = static_cast<std::uint8_t>(pixel);
-        out[3] = 0xFF;
-        out += 4;
+    const std::uint32_t* in = framebuffer_.data();
+    const std::size_t count = framebuffer_.size();
+    std::uint8_t* const bytes = picture_.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = in[i];
+        const std::uint32_t word = ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) |
+                                   ((pixel & 0xFFu) << 16) | 0xFF000000u;
+        std::memcpy(bytes + 4 * i, &word, sizeof word);
     }
-    return picture_.data();
+    return bytes;
 }
 
 bool PageHost::effectEnabled() const {

@@ -49,6 +49,8 @@ class PageHost {
     // One frame pass over a framebuffer cleared to `background` (0x00RRGGBB);
     // returns the time of the renderFrame call alone, in milliseconds.
     double runPass(std::uint32_t background);
+    // A pass with no framebuffer: the model turns as in a drawn pass.
+    void turnWithoutPicture();
     const std::vector<std::uint32_t>& framebuffer() const { return framebuffer_; }
     // The framebuffer as opaque R, G, B, A bytes, the order a canvas takes.
     const std::uint8_t* picture();

@@ -308,6 +308,12 @@ const operations = {
     return file === null ? null : { name: file, bytes: module.FS.readFile(kModelFolder + file) };
   },
 
+  // A pass that the partner instance draws: this one turns its model as that
+  // pass turns it, without a framebuffer, and sends nothing back.
+  turn() {
+    host.turnWithoutPicture();
+  },
+
   // One frame pass; the picture comes back in `buffer` when it is the right size.
   pass({ background, buffer }) {
     const start = performance.now();
@@ -321,12 +327,16 @@ const operations = {
   },
 };
 
-// One message at a time, in the order they came, loads and passes alike.
+// One message at a time, in the order they came, loads and passes alike. A
+// message without an id wants no reply, unless it fails.
 let queue = Promise.resolve();
 onmessage = ({ data }) => {
   queue = queue.then(async () => {
     try {
       const result = await operations[data.op](data.args);
+      if (data.id === undefined) {
+        return;
+      }
       const reply = { id: data.id, result };
       if (host?.ok() && data.op !== 'pass') {
         reply.view = view();
