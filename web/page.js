@@ -262,6 +262,8 @@ const state = {
   // back for the passes after.
   requested: 0,
   shown: 0,
+  // The passes each instance drew: the first, its partner.
+  drawnBy: [0, 0],
   arrived: [],
   spares: [],
   // Actions under way: no pass is asked for meanwhile.
@@ -532,7 +534,7 @@ function requestPass() {
   drawer.inFlight.push(seq);
   send(drawer, 'pass', { background: state.background, buffer }, buffer ? [buffer] : []).then(({ result }) => {
     drawer.inFlight.splice(drawer.inFlight.indexOf(seq), 1);
-    arrive({ ...result, seq });
+    arrive({ ...result, seq, by: drawer === primary ? 0 : 1 });
   }, (error) => {
     if (drawer === partner) {
       endPartner(error.message);
@@ -584,6 +586,7 @@ function showArrived(picture, now) {
     }
     state.spares.push(picture.buffer);
     countTurns(picture.loads, picture.turned);
+    state.drawnBy[picture.by] += 1;
     keep(state.passTimes, picture.ms);
     keep(state.taskTimes, picture.taskMs);
     keep(state.frameStamps, now);
@@ -1113,14 +1116,17 @@ async function start() {
 
 // For tests and benchmarks: the passes shown so far, the time of each
 // renderFrame call and of the worker's whole pass (with the picture), the
-// animation frames' time stamps and this thread's work in each, and each
-// import's time in the import worker.
+// animation frames' time stamps and this thread's work in each, each
+// import's time in the import worker, how many passes each instance drew,
+// and the partner instance ended, as after a failure.
 window.orxPage = {
   passTimes: () => [...state.passTimes],
   frameStamps: () => [...state.frameStamps],
   mainThreadTimes: () => [...state.workTimes],
   workerTimes: () => [...state.taskTimes],
   importTimes: () => [...state.importTimes],
+  drawnBy: () => [...state.drawnBy],
+  endPartner: () => endPartner('asked to'),
 };
 
 wireDropping();

@@ -3,7 +3,8 @@
 // number of frames after a warm-up. Prints the share of frames that came
 // more than 16.7 ms after the one before (a display frame missed), the
 // frame pass's median and 95th percentile, and the main thread's own work
-// per frame where the page reports it. A benchmark, not a test: it fails
+// per frame where the page reports it, and how many passes each of the
+// page's two instances drew. A benchmark, not a test: it fails
 // only when the page does not run the model.
 //
 //   node web/tests/frame_rate.mjs MODEL [--width 1920] [--height 1080]
@@ -30,6 +31,7 @@ async function run(browser, url, { model, width, height, frames, warmup }) {
     passes: window.orxPage.passTimes(),
     work: window.orxPage.mainThreadTimes?.() ?? [],
     task: window.orxPage.workerTimes?.() ?? [],
+    drawnBy: window.orxPage.drawnBy?.() ?? [],
     loaded: document.querySelector('#notices li[data-kind="loaded"]') !== null,
   }));
   await page.close();
@@ -44,6 +46,7 @@ async function run(browser, url, { model, width, height, frames, warmup }) {
     pass: shown.passes.slice(-frames),
     work: shown.work.slice(-frames),
     task: shown.task.slice(-frames),
+    drawnBy: shown.drawnBy,
   };
 }
 
@@ -61,7 +64,8 @@ try {
       `${r.fps.toFixed(1)} frames a second; pass median ${ms(quantile(r.pass, 0.5))} ms, ` +
       `p95 ${ms(quantile(r.pass, 0.95))} ms; with the picture ${ms(quantile(r.task, 0.5))} ms, ` +
       `p95 ${ms(quantile(r.task, 0.95))} ms; main thread per frame median ` +
-      `${ms(quantile(r.work, 0.5))} ms, p95 ${ms(quantile(r.work, 0.95))} ms`);
+      `${ms(quantile(r.work, 0.5))} ms, p95 ${ms(quantile(r.work, 0.95))} ms; ` +
+      `passes drawn by each instance ${r.drawnBy.join(' / ')}`);
   }
 } finally {
   await browser.close();

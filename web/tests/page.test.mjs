@@ -972,6 +972,62 @@ describe('large files', () => {
   });
 });
 
+describe('two instances take turns at the passes', () => {
+  async function runTo(page, wanted) {
+    await page.waitForFunction((n) => Number(document.body.dataset.passes) >= n, wanted, { timeout: 120000 });
+  }
+
+  // Paused, once the passes under way have come: the picture, the link's
+  // passes since the load, and which instance drew how many.
+  async function settled(page) {
+    await page.click('#pause');
+    let before = -1;
+    while (before !== await passes(page)) {
+      before = await passes(page);
+      await page.waitForTimeout(300);
+    }
+    return {
+      picture: await canvasWords(page),
+      frames: Number(new URL(page.url()).searchParams.get('frames')),
+      drawnBy: await page.evaluate(() => window.orxPage.drawnBy()),
+    };
+  }
+
+  test('switched off and on and recoloured while running, the picture is kwo-host\'s for as many turns', async () => {
+    const page = await openPage({ model: 'steps.asc', width: 320, height: 200 });
+    await runTo(page, 20);
+    await page.uncheck('#enabled');
+    await runTo(page, (await passes(page)) + 6);
+    await page.check('#enabled');
+    await page.fill('#colorText', 'ff8000');
+    await page.press('#colorText', 'Enter');
+    await runTo(page, (await passes(page)) + 15);
+    const { picture, frames, drawnBy } = await settled(page);
+    assert.ok(drawnBy[0] > 0 && drawnBy[1] > 0, `both instances drew: ${drawnBy}`);
+    assert.ok(frames >= 35 && frames < (await passes(page)), `${frames} turns: the passes while off did not turn`);
+    assert.equal(firstDifference(picture.words, hostWords({
+      model: join(projectRoot, 'models', 'steps.asc'), width: 320, height: 200, frames, color: 'ff8000',
+      background: '000000',
+    })), -1);
+    await closePage(page);
+  });
+
+  test('with the partner ended the first instance draws on alone, the same pixels', async () => {
+    const page = await openPage({ model: 'castle.asc', width: 320, height: 200 });
+    await runTo(page, 12);
+    await page.evaluate(() => window.orxPage.endPartner());
+    const [, partnerBefore] = await page.evaluate(() => window.orxPage.drawnBy());
+    await runTo(page, (await passes(page)) + 20);
+    const { picture, frames, drawnBy } = await settled(page);
+    assert.equal(drawnBy[1], partnerBefore, 'the partner drew no more');
+    assert.equal(firstDifference(picture.words, hostWords({
+      model: join(projectRoot, 'models', 'castle.asc'), width: 320, height: 200, frames, color: '00ff00',
+      background: '000000',
+    })), -1);
+    await closePage(page);
+  });
+});
+
 describe('the framebuffer size', () => {
   const sizes = [
     { asked: [100, 50], shown: [320, 200] },
