@@ -87,8 +87,8 @@ const std::uint8_t* PageHost::picture() {
     std::uint8_t* const bytes = picture_.data();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixel = in[i];
-        const std::uint32_t word = ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) |
-                                   ((pixel & 0xFFu) << 16) | 0xFF000000u;
+        const std::uint32_t word =
+            ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16) | 0xFF000000u;
         std::memcpy(bytes + 4 * i, &word, sizeof word);
     }
     return bytes;
