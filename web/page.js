@@ -62,8 +62,9 @@ primary.onFailure = (error) => addNotice('page', 'Page', `the module's worker fa
 let partner = effectWorker();
 partner.onFailure = (error) => endPartner(error.message);
 
-// The actions that change an instance: the partner gets each of them too.
-const kMirrored = new Set(['start', 'loadSettings', 'setEnabled', 'chooseColor', 'chooseModel', 'resize', 'addFiles', 'addModel', 'removeModel']);
+// The actions that only read from the instance; the partner gets every other
+// one too, so that a new action reaches both unless it is listed here.
+const kReadOnly = new Set(['saveSettings', 'modelFile']);
 
 function endPartner(why) {
   if (partner === null) {
@@ -83,7 +84,7 @@ function endPartner(why) {
 // the message boxes come along and are shown first. An action on the
 // partner goes first, before a transfer empties the arguments.
 function call(op, args, transfer = []) {
-  const mirrored = partner !== null && kMirrored.has(op) ? send(partner, op, args) : null;
+  const mirrored = partner !== null && !kReadOnly.has(op) ? send(partner, op, args) : null;
   const reply = send(primary, op, args, transfer);
   if (mirrored !== null) {
     const checked = partner;
