@@ -64,10 +64,16 @@ void PageHost::resize(int width, int height) {
     const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     framebuffer_.assign(pixels, 0);
     picture_.assign(pixels * 4, 0);
+    cleared_ = false;
 }
 
 double PageHost::runPass(std::uint32_t background) {
-    std::fill(framebuffer_.begin(), framebuffer_.end(), background & 0xFFFFFF);
+    const std::uint32_t clear = background & 0xFFFFFF;
+    if (!cleared_ || clear != background_) {
+        std::fill(framebuffer_.begin(), framebuffer_.end(), clear);
+    }
+    background_ = clear;
+    cleared_ = false;
     const auto start = std::chrono::steady_clock::now();
     effect_->renderFrame(framebuffer_.data(), width_, height_);
     const auto end = std::chrono::steady_clock::now();
@@ -80,17 +86,25 @@ void PageHost::turnWithoutPicture() {
 
 // Pixels are 0x00RRGGBB words; the top byte is not alpha, so every pixel
 // shows opaque. Each becomes one little-endian word of R, G, B, A bytes:
-// whole words, so that the loop vectorises.
+// whole words, so that the loop vectorises. Clearing each pixel as it is
+// read costs the loop little, where a clear of its own before the next pass
+// would go over the whole frame again.
 const std::uint8_t* PageHost::picture() {
-    const std::uint32_t* in = framebuffer_.data();
-    const std::size_t count = framebuffer_.size();
     std::uint8_t* const bytes = picture_.data();
+    if (cleared_) {
+        return bytes;
+    }
+    std::uint32_t* const pixels = framebuffer_.data();
+    const std::size_t count = framebuffer_.size();
+    const std::uint32_t background = background_;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = in[i];
+        const std::uint32_t pixel = pixels[i];
         const std::uint32_t word =
             ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16) | 0xFF000000u;
         std::memcpy(bytes + 4 * i, &word, sizeof word);
+        pixels[i] = background;
     }
+    cleared_ = true;
     return bytes;
 }
 

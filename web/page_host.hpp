@@ -52,7 +52,10 @@ class PageHost {
     // A pass with no framebuffer: the model turns as in a drawn pass.
     void turnWithoutPicture();
     const std::vector<std::uint32_t>& framebuffer() const { return framebuffer_; }
-    // The framebuffer as opaque R, G, B, A bytes, the order a canvas takes.
+    // The last pass's frame as opaque R, G, B, A bytes, the order a canvas
+    // takes. The framebuffer is cleared to that pass's background as it is
+    // read, so that a next pass over the same background finds it cleared:
+    // after this, framebuffer() no longer holds the pass.
     const std::uint8_t* picture();
 
     // The panel, through its controls as a user works them.
@@ -91,6 +94,9 @@ class PageHost {
     int height_ = 480;
     std::vector<std::uint32_t> framebuffer_;
     std::vector<std::uint8_t> picture_;
+    std::uint32_t background_ = 0; // the last pass's
+    // The framebuffer holds nothing but background_, and picture_ the last pass.
+    bool cleared_ = false;
 };
 
 } // namespace kwo_page
