@@ -170,8 +170,9 @@ void testEachFace(Mesh& mesh, const Vec3 eye) {
 }
 } // namespace
 
-// Each face also gets its depth step here, while its corners' depths are at
-// hand; only the visible faces' steps are kept in the list.
+// Unless the mesh is all wire-frame, each face also gets its depth step here,
+// while its corners' depths are at hand; only the visible faces' steps are
+// kept in the list.
 void testFaces(Mesh& mesh, const Vec3& eye) {
     fitFrameColumns(mesh);
     if (!mesh.facesShareMode || mesh.faceCount == 0) {

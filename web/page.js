@@ -258,11 +258,10 @@ const state = {
   frameStamps: [],
   workTimes: [],
   taskTimes: [],
-  // The passes asked for and shown so far, the pictures waiting for their
-  // animation frames (in the order of their passes), picture buffers to hand
-  // back for the passes after.
+  // The passes asked for so far (each is under way, waiting or shown), the
+  // pictures waiting for their animation frames (in the order of their
+  // passes), picture buffers to hand back for the passes after.
   requested: 0,
-  shown: 0,
   // The passes each instance drew: the first, its partner.
   drawnBy: [0, 0],
   arrived: [],
@@ -560,21 +559,19 @@ function arrive(picture) {
 
 function askForPass() {
   const workers = effectWorkers();
-  const coming = () => state.passes + state.arrived.length + passesInFlight();
   while (state.busy === 0 && state.running && workers.some((target) => target.inFlight.length === 0) &&
       state.arrived.length + passesInFlight() < kAhead + workers.length - 1 &&
-      (state.stopAfter === null || coming() < state.stopAfter)) {
+      (state.stopAfter === null || state.requested < state.stopAfter)) {
     requestPass();
   }
 }
 
 // The next pass in order, once it has come.
 function nextArrived() {
-  return state.arrived.length > 0 && state.arrived[0].seq === state.shown ? state.arrived.shift() : null;
+  return state.arrived.length > 0 && state.arrived[0].seq === state.passes ? state.arrived.shift() : null;
 }
 
 function showArrived(picture, now) {
-  state.shown += 1;
   state.passes += 1;
   if (picture.lost) {
     // A pass whose picture never came (its worker failed or ended): the
@@ -603,12 +600,8 @@ function showArrived(picture, now) {
 let lastReadout = 0;
 function animationFrame(now) {
   const start = performance.now();
-  let picture = nextArrived();
-  while (picture?.lost) {
-    showArrived(picture, now);
-    picture = nextArrived();
-  }
-  if (picture !== null) {
+  // One picture a frame, and every lost pass before it.
+  for (let picture = nextArrived(); picture !== null; picture = picture.lost ? nextArrived() : null) {
     showArrived(picture, now);
   }
   askForPass();
@@ -846,17 +839,26 @@ async function saveTurn() {
   }
 }
 
+// The file of the model shown, for an action that starts by clearing the
+// notices of the one before; null when no model is shown.
+async function shownModelFile() {
+  const model = shownModel();
+  if (model === null) {
+    return null;
+  }
+  clearNotices();
+  return act('modelFile', model.name);
+}
+
 // ---- An .ASC fitted to the frame ------------------------------------------
 
 // The model shown, through the import as kwo-host import NAME.asc takes it:
 // centred and scaled to the frame, joining the list as NAME-fitted.asc.
 async function fitModel() {
-  const model = shownModel();
-  if (model === null) {
+  const file = await shownModelFile();
+  if (file === null) {
     return;
   }
-  clearNotices();
-  const file = await act('modelFile', model.name);
   const result = await runImport([{ name: file.name, bytes: file.bytes }], file.name, importOptions());
   hideProgress();
   if (result.error !== undefined) {
@@ -870,12 +872,10 @@ async function fitModel() {
 }
 
 async function downloadModel() {
-  const model = shownModel();
-  if (model === null) {
+  const file = await shownModelFile();
+  if (file === null) {
     return;
   }
-  clearNotices();
-  const file = await act('modelFile', model.name);
   download(file.bytes, file.name, 'text/plain');
   addNotice('saved', 'Saved', `${file.name}: the model shown (${file.bytes.length} bytes)`);
 }
@@ -1119,7 +1119,8 @@ async function start() {
 // renderFrame call and of the worker's whole pass (with the picture), the
 // animation frames' time stamps and this thread's work in each, each
 // import's time in the import worker, how many passes each instance drew,
-// and the partner instance ended, as after a failure.
+// how many passes are asked for and not shown yet, and the partner instance
+// ended, as after a failure.
 window.orxPage = {
   passTimes: () => [...state.passTimes],
   frameStamps: () => [...state.frameStamps],
@@ -1127,6 +1128,7 @@ window.orxPage = {
   workerTimes: () => [...state.taskTimes],
   importTimes: () => [...state.importTimes],
   drawnBy: () => [...state.drawnBy],
+  pending: () => state.requested - state.passes,
   endPartner: () => endPartner('asked to'),
 };
 

@@ -154,9 +154,16 @@ export async function passes(page) {
   return Number(await page.evaluate(() => document.body.dataset.passes));
 }
 
+// The passes run once every pass asked for has been shown: after a pause,
+// those under way still come.
+export async function settledPasses(page) {
+  await page.waitForFunction(() => window.orxPage.pending() === 0, null, { timeout: 120000 });
+  return passes(page);
+}
+
 // One more frame pass, through the page's Step button.
 export async function step(page) {
-  const before = await passes(page);
+  const before = await settledPasses(page);
   await page.click('#step');
   await waitForPasses(page, before + 1);
 }

@@ -27,6 +27,7 @@ import {
   projectRoot,
   readWords,
   servePage,
+  settledPasses,
   step,
   waitForPasses,
 } from './browser.mjs';
@@ -860,7 +861,7 @@ describe('the keyboard alone', () => {
     await page.waitForFunction(() => document.body.dataset.running === 'false');
 
     await tabTo(page, '#step');
-    let count = await passes(page);
+    let count = await settledPasses(page);
     await page.keyboard.press('Enter');
     await waitForPasses(page, count + 1);
 
@@ -870,7 +871,7 @@ describe('the keyboard alone', () => {
     await page.waitForFunction(() => document.body.dataset.running === 'true');
     await page.keyboard.press('Space');
     await page.waitForFunction(() => document.body.dataset.running === 'false');
-    count = await passes(page);
+    count = await settledPasses(page);
     await page.keyboard.press('ArrowRight');
     await waitForPasses(page, count + 1);
 
@@ -981,11 +982,7 @@ describe('two instances take turns at the passes', () => {
   // passes since the load, and which instance drew how many.
   async function settled(page) {
     await page.click('#pause');
-    let before = -1;
-    while (before !== await passes(page)) {
-      before = await passes(page);
-      await page.waitForTimeout(300);
-    }
+    await settledPasses(page);
     return {
       picture: await canvasWords(page),
       frames: Number(new URL(page.url()).searchParams.get('frames')),
