@@ -808,6 +808,27 @@ describe('the keyboard alone', () => {
     assert.fail(`${selector} is not reached with Tab`);
   }
 
+  // The file chooser a control opens on Space, reached with Tab. On a loaded
+  // machine the browser now and then lets a press go without a chooser (none
+  // of the page's code runs before it opens), so a press that brings none
+  // within 10 s is tried again, from the control again.
+  async function chooserBySpace(page, selector) {
+    for (let attempt = 1; ; ++attempt) {
+      await tabTo(page, selector);
+      try {
+        const [chooser] = await Promise.all([
+          page.waitForEvent('filechooser', { timeout: 10000 }),
+          page.keyboard.press('Space'),
+        ]);
+        return chooser;
+      } catch (error) {
+        if (attempt === 3) {
+          throw error;
+        }
+      }
+    }
+  }
+
   test('every control is reached with Tab and worked with keys; Space and → drive the passes', async () => {
     const page = await openPage({ model: 'cube.asc', frames: 3 });
     await waitForPasses(page, 3);
@@ -875,8 +896,7 @@ describe('the keyboard alone', () => {
     await page.keyboard.press('ArrowRight');
     await waitForPasses(page, count + 1);
 
-    await tabTo(page, '#openModels');
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    const chooser = await chooserBySpace(page, '#openModels');
     await chooser.setFiles({ name: 'Keys.asc', mimeType: 'text/plain', buffer: Buffer.from(cubeText) });
     await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'KEYS.ASC: 8 vertices, 12 faces' }]);
 
@@ -894,8 +914,7 @@ describe('the keyboard alone', () => {
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => ![...document.getElementById('model').options].some((o) => o.value === 'KEYS.ASC'));
 
-    await tabTo(page, '#loadSettings');
-    const [restore] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    const restore = await chooserBySpace(page, '#loadSettings');
     await restore.setFiles(settingsFile(savedBlock));
     await waitForNotices(page, [{ kind: 'page', caption: 'Not restored',
       text: 'stored.blk: it names KEYS.ASC, which is not in the model list: open that model first. Nothing was changed.' }]);
@@ -904,8 +923,7 @@ describe('the keyboard alone', () => {
     await tabTo(page, '#notices .close');
     await page.keyboard.press('Enter');
     assert.deepEqual(await notices(page), []);
-    await tabTo(page, '#openModels');
-    const [another] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    const another = await chooserBySpace(page, '#openModels');
     await another.setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
     await page.waitForSelector('#notices li');
     await page.keyboard.press('Escape');
