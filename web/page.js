@@ -750,12 +750,33 @@ async function restoreSettings(file) {
   showLoad(result.load);
 }
 
+// Chromium drops, without an error or an event, a download that a page starts
+// less than a second after the tenth before it. The page keeps the start times
+// of its last ten and holds a download back until it falls outside that
+// window, so that saving again and again loses nothing. A held download is
+// still within the click's user activation (five seconds).
+const kDownloadBurst = 10;
+const kDownloadWindowMs = 1200;
+const downloadStarts = [];
+let downloadsQueued = Promise.resolve();
+
 function download(bytes, name, type) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type }));
-  link.download = name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  const started = downloadsQueued.then(async () => {
+    if (downloadStarts.length === kDownloadBurst) {
+      const wait = downloadStarts.shift() + kDownloadWindowMs - performance.now();
+      if (wait > 0) {
+        await new Promise((resolve) => setTimeout(resolve, wait));
+      }
+    }
+    downloadStarts.push(performance.now());
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+  downloadsQueued = started;
+  return started;
 }
 
 function fileStem() {
@@ -767,7 +788,7 @@ async function saveSettings() {
   clearNotices();
   const block = await act('saveSettings');
   const name = `${fileStem()}.blk`;
-  download(block, name, 'application/octet-stream');
+  await download(block, name, 'application/octet-stream');
   addNotice('saved', 'Saved', `${name}: ${describeBlock(block)} (${block.length} bytes)`);
 }
 
@@ -775,8 +796,8 @@ function savePicture() {
   clearNotices();
   const name = `${fileStem()}-${state.passes}.png`;
   const size = `${canvas.width} × ${canvas.height}`;
-  canvas.toBlob((blob) => {
-    download(blob, name, 'image/png');
+  canvas.toBlob(async (blob) => {
+    await download(blob, name, 'image/png');
     addNotice('saved', 'Saved', `${name}: the picture after pass ${state.passes}, ${size}`);
   }, 'image/png');
 }
@@ -831,7 +852,7 @@ async function saveTurn() {
       addNotice('page', 'Not saved', `${name}: ${result.error}`);
       return;
     }
-    download(result.bytes, name, 'image/gif');
+    await download(result.bytes, name, 'image/gif');
     addNotice('saved', 'Saved', `${name}: one whole turn, ${kTurnFrames} frames of ${width} × ${height} ` +
       `(${result.bytes.length} bytes${result.colorCube ? ', colours reduced to a 6 × 6 × 6 cube' : ''})`);
   } finally {
@@ -876,7 +897,7 @@ async function downloadModel() {
   if (file === null) {
     return;
   }
-  download(file.bytes, file.name, 'text/plain');
+  await download(file.bytes, file.name, 'text/plain');
   addNotice('saved', 'Saved', `${file.name}: the model shown (${file.bytes.length} bytes)`);
 }
 
@@ -1129,6 +1150,7 @@ window.orxPage = {
   importTimes: () => [...state.importTimes],
   drawnBy: () => [...state.drawnBy],
   pending: () => state.requested - state.passes,
+  settingsBlock: async () => [...(await act('saveSettings'))],
   endPartner: () => endPartner('asked to'),
 };
 

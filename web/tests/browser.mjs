@@ -66,6 +66,7 @@ export async function openServedPage(browser, url, query = {}, viewport = { widt
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));
+  keepChoosers(page);
   await page.goto(url + '?' + new URLSearchParams(query));
   await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60000 });
   return page;
@@ -194,6 +195,42 @@ export function firstDifference(a, b) {
     }
   }
   return -1;
+}
+
+// Playwright intercepts file choosers only while a listener for them is
+// registered, and switches that on and off without waiting for the browser:
+// a key pressed just after page.waitForEvent('filechooser') can open a chooser
+// before interception is on, which headless Chromium then lets go unseen.
+// One listener for the page's whole life, registered before it loads, keeps
+// interception on; the choosers it sees wait in a queue for chooserBy.
+function keepChoosers(page) {
+  page.choosers = [];
+  page.chooserWaiters = [];
+  page.on('filechooser', (chooser) => {
+    const waiter = page.chooserWaiters.shift();
+    if (waiter) {
+      waiter(chooser);
+    } else {
+      page.choosers.push(chooser);
+    }
+  });
+}
+
+// The file chooser that `action` opens.
+export async function chooserBy(page, action, timeout = 30000) {
+  assert.deepEqual(page.choosers, [], 'no chooser left over from an earlier action');
+  let timer;
+  const came = new Promise((resolve, reject) => {
+    page.chooserWaiters.push(resolve);
+    timer = setTimeout(() => reject(new Error(`no file chooser within ${timeout} ms`)), timeout);
+  });
+  try {
+    await action();
+    return await came;
+  } finally {
+    clearTimeout(timer);
+    page.chooserWaiters.length = 0;
+  }
 }
 
 export async function downloadBy(page, click) {

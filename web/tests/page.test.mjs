@@ -14,6 +14,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   canvasWords,
+  chooserBy,
   closePage,
   downloadBy,
   firstDifference,
@@ -502,11 +503,16 @@ describe('settings blocks', () => {
     let page;
     let shown;
     let block;
+    // The block each case compares is the one Save settings would download,
+    // taken through the page's own call: one download is tested here, not a
+    // dozen in a row.
+    const savedBlock = () => page.evaluate(() => window.orxPage.settingsBlock());
     before(async () => {
       page = await openPage({ model: 'cube.asc', color: 'ff8000', frames: 1 });
       await waitForPasses(page, 1);
       shown = await panel(page);
-      block = (await downloadBy(page, () => page.click('#saveSettings'))).bytes;
+      block = [...(await downloadBy(page, () => page.click('#saveSettings'))).bytes];
+      assert.deepEqual(await savedBlock(), block, 'the call gives the bytes the button downloads');
     });
     after(() => closePage(page));
 
@@ -517,9 +523,22 @@ describe('settings blocks', () => {
           { kind: 'page', caption: 'Not restored', text: `stored.blk: ${fault.says}. Nothing was changed.` },
         ]);
         assert.deepEqual(await panel(page), shown);
-        assert.deepEqual((await downloadBy(page, () => page.click('#saveSettings'))).bytes, block);
+        assert.deepEqual(await savedBlock(), block);
       });
     }
+  });
+
+  // The browser drops an eleventh download started within a second of the
+  // tenth before it; the page holds such a download back instead.
+  test('saving again and again loses no download', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const block = [...(await downloadBy(page, () => page.click('#saveSettings'))).bytes];
+    for (let i = 2; i <= 14; ++i) {
+      const saved = await downloadBy(page, () => page.click('#saveSettings'));
+      assert.deepEqual([saved.name, [...saved.bytes]], ['cube.blk', block], `download ${i}`);
+    }
+    await closePage(page);
   });
 });
 
@@ -808,25 +827,10 @@ describe('the keyboard alone', () => {
     assert.fail(`${selector} is not reached with Tab`);
   }
 
-  // The file chooser a control opens on Space, reached with Tab. On a loaded
-  // machine the browser now and then lets a press go without a chooser (none
-  // of the page's code runs before it opens), so a press that brings none
-  // within 10 s is tried again, from the control again.
+  // The file chooser a control opens on Space, reached with Tab.
   async function chooserBySpace(page, selector) {
-    for (let attempt = 1; ; ++attempt) {
-      await tabTo(page, selector);
-      try {
-        const [chooser] = await Promise.all([
-          page.waitForEvent('filechooser', { timeout: 10000 }),
-          page.keyboard.press('Space'),
-        ]);
-        return chooser;
-      } catch (error) {
-        if (attempt === 3) {
-          throw error;
-        }
-      }
-    }
+    await tabTo(page, selector);
+    return chooserBy(page, () => page.keyboard.press('Space'));
   }
 
   test('every control is reached with Tab and worked with keys; Space and → drive the passes', async () => {
