@@ -426,7 +426,7 @@ void loadTinyobj(benchmark::State& state, std::string size) {
 void clearKwoHost(benchmark::State& state, Resolution r, std::uint32_t color) {
     auto& frame = frameFor(r);
     for (auto _ : state) {
-        kwo_host::clearFrame(frame.data(), frame.size(), color);
+        kwo_client::clearFrame(frame.data(), frame.size(), color);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }

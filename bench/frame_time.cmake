@@ -2,6 +2,6 @@
 # (natively and in the 32-bit Windows build), for tools/wine_bench.sh.
 add_executable(kwo-frame-time ${CMAKE_CURRENT_LIST_DIR}/frame_time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage_times.cpp)
-target_link_libraries(kwo-frame-time PRIVATE orx_core orx_client orx_flags)
+target_link_libraries(kwo-frame-time PRIVATE orx_core kwo_client orx_flags)
 set_target_properties(kwo-frame-time PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORX_MODULE_DIR})
 add_dependencies(kwo-frame-time orx_module)

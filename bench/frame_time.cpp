@@ -18,6 +18,7 @@
 #include "client/platform.hpp"
 #include "client/settings_file.hpp"
 #include "client/staging.hpp"
+#include "files/program_path.hpp"
 #include "raster/render_target.hpp"
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
@@ -61,25 +62,25 @@ double median(std::vector<double> values) {
 }
 
 int timeModule(const Request& r) {
-    kwo_host::StagingFolder staging;
+    kwo_client::StagingFolder staging;
     const std::filesystem::path module =
-        staging.place(kwo_host::executablePath().parent_path() / "3d.orx", "3d.orx");
+        staging.place(kwo_files::executablePath().parent_path() / "3d.orx", "3d.orx");
     const std::string name = std::filesystem::path(r.model).filename().string();
     staging.place(std::filesystem::absolute(r.model), name);
-    kwo_host::quietMessageBoxes();
-    const kwo::Module loaded(module.string());
+    kwo_client::quietMessageBoxes();
+    const kwo_client::Module loaded(module.string());
     if (!loaded.ok()) {
         std::fprintf(stderr, "kwo-frame-time: cannot load the module %s\n",
                      module.string().c_str());
         return kFailed;
     }
-    const kwo::Effect effect = loaded.newEffect();
-    const kwo_host::Bytes block = kwo_host::encodeSettings({1, 0x00FF00, name});
+    const kwo_client::Effect effect = loaded.newEffect();
+    const kwo_client::Bytes block = kwo_client::encodeSettings({1, 0x00FF00, name});
     {
-        const kwo_host::MutedStandardOutput quiet;
+        const kwo_client::MutedStandardOutput quiet;
         effect.loadSettings(block.data(), static_cast<std::int32_t>(block.size()));
     }
-    for (const std::string& box : kwo_host::takeMessageBoxes()) {
+    for (const std::string& box : kwo_client::takeMessageBoxes()) {
         std::fprintf(stderr, "kwo-frame-time: the effect said: %s\n", box.c_str());
         return kFailed;
     }
@@ -109,7 +110,7 @@ std::unique_ptr<Scene> readModel(const std::string& path) {
     ShadeMode mode = scene->requestedMode;
     bool ok = false;
     {
-        const kwo_host::MutedStandardOutput quiet;
+        const kwo_client::MutedStandardOutput quiet;
         ok = readScene(*scene, file, mode) == nullptr && scene->meshCount > 0;
     }
     std::fclose(file);

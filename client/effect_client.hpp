@@ -3,13 +3,13 @@
 // their table, by index, the way a host built with another compiler does.
 #pragma once
 
-#include "host/win32.hpp"
+#include "module/win32.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-namespace kwo {
+namespace kwo_client {
 
 enum Slot : int {
     kDestroy = 0,
@@ -133,4 +133,4 @@ class Module {
     CreateEffect create_ = nullptr;
 };
 
-} // namespace kwo
+} // namespace kwo_client

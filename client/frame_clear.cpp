@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-namespace kwo_host {
+namespace kwo_client {
 
 // A colour whose four bytes are alike (black, white) is memset itself; any
 // other is wmemset where a wide character is 32 bits, as on Linux, which the
@@ -30,4 +30,4 @@ void clearFrame(std::uint32_t* pixels, std::size_t words, std::uint32_t value) {
     }
 }
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kwo_host {
+namespace kwo_client {
 
 // Sets every one of the `words` pixels at `pixels` to `value`.
 void clearFrame(std::uint32_t* pixels, std::size_t words, std::uint32_t value);
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -1,7 +1,7 @@
 #include "gif_animation.hpp"
 
-#include "client/path_text.hpp"
-#include "import/replacing_file.hpp"
+#include "files/path_text.hpp"
+#include "files/replacing_file.hpp"
 
 #include <gif_lib.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kwo_host {
+namespace kwo_client {
 
 namespace {
 
@@ -143,8 +143,8 @@ void GifAnimation::addFrame(const std::uint32_t* pixels) {
 }
 
 void GifAnimation::write(const std::filesystem::path& target, int delay) const {
-    const std::string path = utf8Of(target);
-    kwo_import::ReplacingFile file(target);
+    const std::string path = kwo_files::utf8Of(target);
+    kwo_files::ReplacingFile file(target);
     int code = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(file.get(), writeToFile, &code));
     if (!gif) {
@@ -221,4 +221,4 @@ void GifAnimation::write(const std::filesystem::path& target, int delay) const {
     file.commit();
 }
 
-} // namespace kwo_host
+} // namespace kwo_client

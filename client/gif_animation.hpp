@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kwo_host {
+namespace kwo_client {
 
 class GifAnimation {
   public:
@@ -38,4 +38,4 @@ class GifAnimation {
     std::vector<std::vector<std::uint8_t>> frames_;
 };
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -102,7 +102,7 @@ TEST_F(GifAnimationTest, FewColoursComeBackExactlyFrameAfterFrame) {
     // One pixel changes, then nothing, then 254 new colours fill the palette to 256.
     const std::vector<Picture> frames = {plain, onePixel, onePixel, manyColors(254, 7)};
 
-    kwo_host::GifAnimation gif(kWidth, kHeight);
+    kwo_client::GifAnimation gif(kWidth, kHeight);
     for (const Picture& frame : frames) {
         gif.addFrame(frame.data());
     }
@@ -123,7 +123,7 @@ TEST_F(GifAnimationTest, PastTwoHundredFiftySixColoursEveryFrameGoesToTheCube) {
     // The first frame is exact until the second brings too many colours.
     const std::vector<Picture> frames = {Picture(kWidth * kHeight, 0x102030),
                                          manyColors(300, 0x400000), manyColors(3, 0x0000F0)};
-    kwo_host::GifAnimation gif(kWidth, kHeight);
+    kwo_client::GifAnimation gif(kWidth, kHeight);
     gif.addFrame(frames[0].data());
     EXPECT_FALSE(gif.usesColorCube());
     gif.addFrame(frames[1].data());
@@ -143,7 +143,7 @@ TEST_F(GifAnimationTest, PastTwoHundredFiftySixColoursEveryFrameGoesToTheCube) {
 }
 
 TEST_F(GifAnimationTest, AnUnwritableFileIsReported) {
-    kwo_host::GifAnimation gif(kWidth, kHeight);
+    kwo_client::GifAnimation gif(kWidth, kHeight);
     const Picture frame(kWidth * kHeight, 0);
     gif.addFrame(frame.data());
     EXPECT_THROW(gif.write("/nonexistent-folder/x.gif", 2), std::runtime_error);

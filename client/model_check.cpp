@@ -1,6 +1,6 @@
 #include "model_check.hpp"
 
-#include "client/path_text.hpp"
+#include "files/path_text.hpp"
 
 #include "scene/mesh.hpp"
 #include "scene/model_reader.hpp"
@@ -11,13 +11,13 @@
 #include <string>
 #include <system_error>
 
-namespace kwo_host {
+namespace kwo_client {
 
 namespace {
 
 class OpenFile {
   public:
-    explicit OpenFile(const std::filesystem::path& path) : file_(openFile(path, "r")) {}
+    explicit OpenFile(const std::filesystem::path& path) : file_(kwo_files::openFile(path, "r")) {}
     ~OpenFile() {
         if (file_ != nullptr) {
             std::fclose(file_);
@@ -92,4 +92,4 @@ std::string describeCounts(const ModelCounts& counts) {
            std::to_string(counts.cameras);
 }
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kwo_host {
+namespace kwo_client {
 
 struct ModelCounts {
     long long meshes = 0;
@@ -32,4 +32,4 @@ ModelCheck checkModel(const std::filesystem::path& file);
 // "meshes 1, vertices 8, faces 12, lights 1, cameras 1"
 std::string describeCounts(const ModelCounts& counts);
 
-} // namespace kwo_host
+} // namespace kwo_client

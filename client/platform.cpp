@@ -5,67 +5,18 @@
 // windows.h comes first.
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include "window_text.hpp"
 #else
-#include "host/linux_win32/win32_test.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
-#include "path_text.hpp"
-
-namespace kwo_host {
+namespace kwo_client {
 
 #if defined(_WIN32)
-
-bool isTerminal(std::FILE* stream) {
-    return _isatty(_fileno(stream)) != 0;
-}
-
-std::filesystem::path executablePath() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
-        if (length == 0) {
-            return {};
-        }
-        if (length < size) {
-            buffer.resize(length);
-            return std::filesystem::path(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::vector<std::string> utf8Arguments(int argc, char** argv) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) {
-        return std::vector<std::string>(argv, argv + argc);
-    }
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        out.push_back(utf8FromWide(wide[i]));
-    }
-    LocalFree(wide);
-    return out;
-}
-
-Utf8Console::Utf8Console() : saved_(GetConsoleOutputCP()) {
-    if (saved_ != 0) {
-        SetConsoleOutputCP(CP_UTF8);
-    }
-}
-
-Utf8Console::~Utf8Console() {
-    if (saved_ != 0) {
-        SetConsoleOutputCP(saved_);
-    }
-}
 
 std::optional<std::string> codePageText(const std::filesystem::path& name) {
     const std::wstring wide = name.native();
@@ -119,10 +70,6 @@ std::filesystem::path codePagePath(const std::filesystem::path& path) {
     shortPath.resize(length);
     const std::filesystem::path out(shortPath);
     return codePageText(out) ? out : std::filesystem::path();
-}
-
-void placeFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-    std::filesystem::copy_file(source, target);
 }
 
 MutedStandardOutput::MutedStandardOutput() {
@@ -184,22 +131,6 @@ std::vector<std::string> takeMessageBoxes() {
 
 #else
 
-bool isTerminal(std::FILE* stream) {
-    return ::isatty(::fileno(stream)) != 0;
-}
-
-std::filesystem::path executablePath() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error);
-}
-
-std::vector<std::string> utf8Arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv, argv + argc);
-}
-
-Utf8Console::Utf8Console() = default;
-Utf8Console::~Utf8Console() = default;
-
 std::optional<std::string> codePageText(const std::filesystem::path& name) {
     return name.string();
 }
@@ -214,10 +145,6 @@ std::string codePageDescription() {
 
 std::filesystem::path codePagePath(const std::filesystem::path& path) {
     return path;
-}
-
-void placeFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-    std::filesystem::create_symlink(std::filesystem::absolute(source), target);
 }
 
 MutedStandardOutput::MutedStandardOutput() {
@@ -255,4 +182,4 @@ std::vector<std::string> takeMessageBoxes() {
 
 #endif
 
-} // namespace kwo_host
+} // namespace kwo_client

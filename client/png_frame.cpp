@@ -1,7 +1,7 @@
 #include "png_frame.hpp"
 
-#include "import/replacing_file.hpp"
-#include "path_text.hpp"
+#include "files/path_text.hpp"
+#include "files/replacing_file.hpp"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -19,6 +19,8 @@ void writeToFile(void* file, void* data, int size) {
 }
 } // namespace
 
+namespace kwo_client {
+
 bool writeFramePng(const std::filesystem::path& path, const Frame& frame, int scale) {
     const int width = frame.width * scale;
     const int height = frame.height * scale;
@@ -33,7 +35,7 @@ bool writeFramePng(const std::filesystem::path& path, const Frame& frame, int sc
             out[2] = static_cast<unsigned char>(p);
         }
     }
-    kwo_import::ReplacingFile file(path);
+    kwo_files::ReplacingFile file(path);
     if (stbi_write_png_to_func(writeToFile, file.get(), width, height, 3, rgb.data(), width * 3) ==
         0) {
         return false;
@@ -46,7 +48,7 @@ bool readFramePng(const std::filesystem::path& path, Frame& frame) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    const OpenFile file(kwo_host::openFile(path, "rb"));
+    const OpenFile file(kwo_files::openFile(path, "rb"));
     if (!file) {
         return false;
     }
@@ -64,3 +66,5 @@ bool readFramePng(const std::filesystem::path& path, Frame& frame) {
     stbi_image_free(rgb);
     return true;
 }
+
+} // namespace kwo_client

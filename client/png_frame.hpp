@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace kwo_client {
+
 struct Frame {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -16,3 +18,5 @@ struct Frame {
 bool writeFramePng(const std::filesystem::path& path, const Frame& frame, int scale = 1);
 // Reads a PNG written by writeFramePng with scale 1; false if it cannot.
 bool readFramePng(const std::filesystem::path& path, Frame& frame);
+
+} // namespace kwo_client

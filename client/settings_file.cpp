@@ -1,7 +1,7 @@
 #include "settings_file.hpp"
 
-#include "import/replacing_file.hpp"
-#include "path_text.hpp"
+#include "files/path_text.hpp"
+#include "files/replacing_file.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace kwo_host {
+namespace kwo_client {
 
 Bytes encodeSettings(const Settings& settings) {
     Bytes out(kSettingsFieldsSize + settings.modelName.size() + 1);
@@ -35,22 +35,23 @@ Bytes readBytes(const std::filesystem::path& file, std::uintmax_t largest) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error) {
-        throw std::runtime_error("cannot read " + utf8Of(file) + ": " + error.message());
+        throw std::runtime_error("cannot read " + kwo_files::utf8Of(file) + ": " + error.message());
     }
     if (size > largest) {
-        throw std::runtime_error(utf8Of(file) + " is too large (" + std::to_string(size) +
-                                 " bytes, at most " + std::to_string(largest) + ")");
+        throw std::runtime_error(kwo_files::utf8Of(file) + " is too large (" +
+                                 std::to_string(size) + " bytes, at most " +
+                                 std::to_string(largest) + ")");
     }
     std::ifstream in(file, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || !in.is_open()) {
-        throw std::runtime_error("cannot read " + utf8Of(file));
+        throw std::runtime_error("cannot read " + kwo_files::utf8Of(file));
     }
     return bytes;
 }
 
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
-    kwo_import::replaceFileWith(file, bytes.data(), bytes.size());
+    kwo_files::replaceFileWith(file, bytes.data(), bytes.size());
 }
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -3,15 +3,15 @@
 // effect's own (host/settings_codec.hpp).
 #pragma once
 
-#include "host/model_paths.hpp"
-#include "host/settings_codec.hpp"
+#include "module/model_paths.hpp"
+#include "module/settings_codec.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace kwo_host {
+namespace kwo_client {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -35,4 +35,4 @@ Settings decodeSettings(const Bytes& block);
 Bytes readBytes(const std::filesystem::path& file, std::uintmax_t largest);
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes);
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -1,7 +1,5 @@
 #include "staging.hpp"
 
-#include "platform.hpp"
-
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -18,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-namespace kwo_host {
+namespace kwo_client {
 
 namespace {
 
@@ -60,6 +58,12 @@ void forget(const std::filesystem::path& folder) {
 
 #if defined(_WIN32)
 
+// Makes target stand for source: a copy, as links need privileges most
+// Windows users lack.
+void placeFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::filesystem::copy_file(source, target);
+}
+
 // Windows runs a signal handler on a thread of its own, not inside the
 // interrupted code: the library may be called.
 void removeFolder(const char* path) {
@@ -68,6 +72,11 @@ void removeFolder(const char* path) {
 }
 
 #else
+
+// Makes target stand for source: a symbolic link.
+void placeFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::filesystem::create_symlink(std::filesystem::absolute(source), target);
+}
 
 // The staging folder holds files and links only. getdents64 rather than
 // readdir, which may allocate.
@@ -160,4 +169,4 @@ std::filesystem::path StagingFolder::place(const std::filesystem::path& source,
     return target;
 }
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kwo_host {
+namespace kwo_client {
 
 class StagingFolder {
   public:
@@ -32,4 +32,4 @@ class StagingFolder {
 // `signal` as if it had no handler. Safe in a signal handler.
 [[noreturn]] void abandonStagingFolders(int signal);
 
-} // namespace kwo_host
+} // namespace kwo_client

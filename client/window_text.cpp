@@ -1,6 +1,6 @@
 #include "window_text.hpp"
 
-namespace kwo_host {
+namespace kwo_client {
 
 std::string utf8FromWide(const std::wstring& text) {
     if (text.empty()) {
@@ -32,4 +32,4 @@ std::string itemText(HWND dialog, int id) {
     return item != nullptr ? windowText(item) : std::string();
 }
 
-} // namespace kwo_host
+} // namespace kwo_client

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kwo_host {
+namespace kwo_client {
 
 // The control of a message box that holds its text.
 inline constexpr int kMessageBoxText = 0xFFFF;
@@ -18,4 +18,4 @@ bool isDialog(HWND window);
 std::string windowText(HWND window);
 std::string itemText(HWND dialog, int id);
 
-} // namespace kwo_host
+} // namespace kwo_client

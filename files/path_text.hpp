@@ -4,12 +4,14 @@
 // through path::string(), which converts by the C locale there.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace kwo_host {
+namespace kwo_files {
 
 inline std::filesystem::path pathFromUtf8(std::string_view text) {
     return std::filesystem::path(
@@ -19,6 +21,21 @@ inline std::filesystem::path pathFromUtf8(std::string_view text) {
 inline std::string utf8Of(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+// Text with its ASCII letters in lower case: file names and extensions
+// compared without regard to letter case.
+inline std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The extension that tells a file's format, in lower case with its dot:
+// ".obj" for "Teapot.OBJ"; empty for a name without one or ending in a dot.
+inline std::string lowerExtension(const std::filesystem::path& file) {
+    const std::string extension = lowerCase(utf8Of(file.extension()));
+    return extension == "." ? std::string() : extension;
 }
 
 // std::fopen with a path: _wfopen on Windows.
@@ -34,4 +51,4 @@ inline std::FILE* openFile(const std::filesystem::path& path, const char* mode) 
 #endif
 }
 
-} // namespace kwo_host
+} // namespace kwo_files

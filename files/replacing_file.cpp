@@ -1,6 +1,6 @@
 #include "replacing_file.hpp"
 
-#include "client/path_text.hpp"
+#include "files/path_text.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace kwo_import {
+namespace kwo_files {
 
 namespace {
 
@@ -28,11 +28,11 @@ std::string reasonOf(int error) {
 }
 
 [[noreturn]] void cannotWrite(const fs::path& target, const std::string& why) {
-    throw OutputFailure("cannot write " + kwo_host::utf8Of(target) + ": " + why);
+    throw OutputFailure("cannot write " + utf8Of(target) + ": " + why);
 }
 
 std::string folderName(const fs::path& folder) {
-    return folder.empty() ? std::string(".") : kwo_host::utf8Of(folder);
+    return folder.empty() ? std::string(".") : utf8Of(folder);
 }
 
 // A short name, so that a target name of the file system's longest still has
@@ -128,14 +128,13 @@ void ReplacingFile::openTemporary() {
     for (int attempt = 0; attempt < kAttempts && file_ == nullptr; ++attempt) {
         temporary_ = freshName(folder);
         // "x": never someone else's file of that name.
-        file_ = kwo_host::openFile(temporary_, "wbx");
+        file_ = openFile(temporary_, "wbx");
         if (file_ == nullptr && errno != EEXIST) {
             throw OutputFailure("cannot write into " + folderName(folder) + ": " + reasonOf(errno));
         }
     }
     if (file_ == nullptr) {
-        throw OutputFailure("cannot find a free temporary name beside " +
-                            kwo_host::utf8Of(target_));
+        throw OutputFailure("cannot find a free temporary name beside " + utf8Of(target_));
     }
 }
 
@@ -159,8 +158,7 @@ void ReplacingFile::openTemporary() {
         }
     }
     if (fd < 0) {
-        throw OutputFailure("cannot find a free temporary name beside " +
-                            kwo_host::utf8Of(target_));
+        throw OutputFailure("cannot find a free temporary name beside " + utf8Of(target_));
     }
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
@@ -192,11 +190,10 @@ void ReplacingFile::name() {
             return;
         }
         if (errno != EEXIST) {
-            throw OutputFailure("cannot put " + kwo_host::utf8Of(target_) +
-                                " in place: " + reasonOf(errno));
+            throw OutputFailure("cannot put " + utf8Of(target_) + " in place: " + reasonOf(errno));
         }
     }
-    throw OutputFailure("cannot find a free temporary name beside " + kwo_host::utf8Of(target_));
+    throw OutputFailure("cannot find a free temporary name beside " + utf8Of(target_));
 }
 
 #endif
@@ -244,8 +241,7 @@ void ReplacingFile::commit() {
     if (error) {
         std::error_code ignored;
         fs::remove(temporary_, ignored);
-        throw OutputFailure("cannot put " + kwo_host::utf8Of(target_) +
-                            " in place: " + error.message());
+        throw OutputFailure("cannot put " + utf8Of(target_) + " in place: " + error.message());
     }
 }
 
@@ -257,4 +253,4 @@ void replaceFileWith(const fs::path& file, const void* bytes, std::size_t size) 
     out.commit();
 }
 
-} // namespace kwo_import
+} // namespace kwo_files

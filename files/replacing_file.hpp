@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace kwo_import {
+namespace kwo_files {
 
 struct OutputFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -48,4 +48,4 @@ class ReplacingFile {
 // bytes as the whole of file, by the rules above.
 void replaceFileWith(const std::filesystem::path& file, const void* bytes, std::size_t size);
 
-} // namespace kwo_import
+} // namespace kwo_files

@@ -1,6 +1,6 @@
 #include "asc_source.hpp"
 
-#include "client/path_text.hpp"
+#include "files/path_text.hpp"
 #include "scene/mesh.hpp"
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
@@ -39,7 +39,7 @@ ImportedMesh importedMesh(const Mesh& mesh) {
 } // namespace
 
 ImportedModel readAscModel(const std::filesystem::path& file) {
-    const std::unique_ptr<std::FILE, CloseFile> open(kwo_host::openFile(file, "r"));
+    const std::unique_ptr<std::FILE, CloseFile> open(kwo_files::openFile(file, "r"));
     if (!open) {
         throw ImportFailure("it cannot be opened");
     }

@@ -3,12 +3,12 @@
 #include "asc_source.hpp"
 #include "asc_writer.hpp"
 #include "clean_text.hpp"
-#include "client/path_text.hpp"
 #include "count_text.hpp"
+#include "files/path_text.hpp"
+#include "files/replacing_file.hpp"
 #include "frame_fit.hpp"
 #include "mesh_orientation.hpp"
 #include "mesh_simplification.hpp"
-#include "replacing_file.hpp"
 #include "scene_conversion.hpp"
 #include "source_scene.hpp"
 
@@ -152,10 +152,10 @@ ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
 void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
                     ImportProgress& progress) {
     try {
-        ReplacingFile file(output);
+        kwo_files::ReplacingFile file(output);
         writeAsc(model, file.get(), progress);
         file.commit();
-    } catch (const OutputFailure& failure) {
+    } catch (const kwo_files::OutputFailure& failure) {
         throw ImportFailure(failure.what());
     }
 }
@@ -165,7 +165,7 @@ ImportReport importModel(const std::filesystem::path& input, const std::filesyst
                          const SourceReader& read) {
     ImportReport report;
     try {
-        const std::string name = kwo_host::utf8Of(input.stem());
+        const std::string name = kwo_files::utf8Of(input.stem());
         ImportedModel model;
         if (lowerExtension(input) == ".asc") {
             model = prepareAscModel(readAscModel(input), name, options, report);
@@ -177,7 +177,7 @@ ImportReport importModel(const std::filesystem::path& input, const std::filesyst
     } catch (const ReaderFailure&) {
         throw;
     } catch (const ImportFailure& failure) {
-        throw ImportFailure("cannot import " + cleanText(kwo_host::utf8Of(input)) + ": " +
+        throw ImportFailure("cannot import " + cleanText(kwo_files::utf8Of(input)) + ": " +
                             failure.what());
     }
     return report;

@@ -1,7 +1,7 @@
 #include "source_scene.hpp"
 
 #include "clean_text.hpp"
-#include "client/path_text.hpp"
+#include "files/path_text.hpp"
 #include "imported_model.hpp"
 #include "ply_reader.hpp"
 #include "stated_counts.hpp"
@@ -71,13 +71,6 @@ void requireFile(const std::filesystem::path& file) {
 
 } // namespace
 
-std::string lowerExtension(const std::filesystem::path& file) {
-    std::string extension = kwo_host::utf8Of(file.extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "." ? std::string() : extension;
-}
-
 bool canImport(const std::filesystem::path& file) {
     const std::string extension = lowerExtension(file);
     return !extension.empty() && Assimp::Importer().IsExtensionSupported(extension);
@@ -103,7 +96,7 @@ SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& prog
     auto* handler = new ReadProgress(progress); // the importer owns it
     importer_->SetProgressHandler(handler);
     progress.begin("reading", 100);
-    const aiScene* read = importer_->ReadFile(kwo_host::utf8Of(file), kReadSteps);
+    const aiScene* read = importer_->ReadFile(kwo_files::utf8Of(file), kReadSteps);
     if (read != nullptr) {
         // The scene is the importer's to change, as its steps do.
         correctPrimitiveTypes(const_cast<aiScene&>(*read));

@@ -3,6 +3,7 @@
 // reader, as assimp does.
 #pragma once
 
+#include "files/path_text.hpp"
 #include "import_progress.hpp"
 
 #include <filesystem>
@@ -40,6 +41,6 @@ class SourceScene {
 };
 
 // The extension in lower case, with its dot; empty when there is none.
-std::string lowerExtension(const std::filesystem::path& file);
+using kwo_files::lowerExtension;
 
 } // namespace kwo_import

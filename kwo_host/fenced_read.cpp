@@ -1,7 +1,7 @@
 #include "fenced_read.hpp"
 
-#include "client/path_text.hpp"
-#include "client/platform.hpp"
+#include "files/path_text.hpp"
+#include "files/program_path.hpp"
 #include "import/clean_text.hpp"
 #include "import/source_records.hpp"
 #include "import/source_scene.hpp"
@@ -77,7 +77,7 @@ using Clock = std::chrono::steady_clock;
 }
 
 std::string quoted(const fs::path& file) {
-    return kwo_import::cleanText(kwo_host::utf8Of(file));
+    return kwo_import::cleanText(kwo_files::utf8Of(file));
 }
 
 std::string secondsText(double seconds) {
@@ -271,7 +271,7 @@ kwo_import::SourceRecords readInChild(const fs::path& file, const FenceLimits& l
     startup.hStdOutput = writeEnd.h;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     // Windows file names hold no quotes, so quoting each argument is enough.
-    const fs::path self = executablePath();
+    const fs::path self = kwo_files::executablePath();
     std::wstring line =
         L"\"" + self.wstring() + L"\" " +
         std::wstring(kFencedReadCommand, kFencedReadCommand + std::strlen(kFencedReadCommand)) +

@@ -1,10 +1,9 @@
 #include "import_command.hpp"
 
-#include "client/path_text.hpp"
+#include "files/path_text.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include <CLI/CLI.hpp>
 
@@ -28,16 +27,7 @@ namespace kwo_host {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string loweredExtension(const fs::path& file) {
-    std::string extension = utf8Of(file.extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-} // namespace
+using kwo_files::lowerExtension;
 
 const char* const kImportMissing = "the model import is not available in this kwo-host (it is "
                                    "built without assimp and meshoptimizer)";
@@ -45,7 +35,7 @@ const char* const kImportMissing = "the model import is not available in this kw
 #if defined(KWO_HOST_IMPORT)
 
 bool isForeignModel(const fs::path& file) {
-    return loweredExtension(file) != ".asc" && kwo_import::canImport(file);
+    return lowerExtension(file) != ".asc" && kwo_import::canImport(file);
 }
 
 namespace {
@@ -73,7 +63,8 @@ class BarProgress : public kwo_import::ImportProgress {
 using kwo_import::counted;
 
 void printDescription(const fs::path& input, const kwo_import::ImportReport& report) {
-    for (const std::string& line : kwo_import::describeImport(utf8Of(input.filename()), report)) {
+    for (const std::string& line :
+         kwo_import::describeImport(kwo_files::utf8Of(input.filename()), report)) {
         std::printf("%s\n", line.c_str());
     }
 }
@@ -81,7 +72,7 @@ void printDescription(const fs::path& input, const kwo_import::ImportReport& rep
 void requireDistinctFiles(const fs::path& input, const fs::path& output) {
     std::error_code error;
     if (fs::equivalent(input, output, error)) {
-        throw kwo_import::ImportFailure("the output " + utf8Of(output) +
+        throw kwo_import::ImportFailure("the output " + kwo_files::utf8Of(output) +
                                         " is the input itself; name another file with -o");
     }
 }
@@ -170,18 +161,18 @@ CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
 }
 
 int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& stop) {
-    const fs::path input = pathFromUtf8(command.input);
-    const fs::path output =
-        command.output.empty() ? fs::path(input.stem()) += ".asc" : pathFromUtf8(command.output);
+    const fs::path input = kwo_files::pathFromUtf8(command.input);
+    const fs::path output = command.output.empty() ? fs::path(input.stem()) += ".asc"
+                                                   : kwo_files::pathFromUtf8(command.output);
     requireDistinctFiles(input, output);
     const kwo_import::ImportReport report =
         importFenced(input, output, optionsOf(command), command.fence, stop);
     printDescription(input, report);
-    std::printf("wrote %s: %s, %s, %s\n", utf8Of(output).c_str(),
+    std::printf("wrote %s: %s, %s, %s\n", kwo_files::utf8Of(output).c_str(),
                 counted(report.meshes, "mesh", "meshes").c_str(),
                 counted(report.vertices, "vertex", "vertices").c_str(),
                 counted(report.faces, "face", "faces").c_str());
-    if (loweredExtension(output) != ".asc") {
+    if (lowerExtension(output) != ".asc") {
         std::fprintf(stderr, "kwo-host: note: the effect's panel lists only .asc files\n");
     }
     return 0;
@@ -218,7 +209,7 @@ bool isForeignModel(const fs::path& file) {
     static constexpr std::array<const char*, 12> kCommon = {".obj", ".stl",   ".ply", ".gltf",
                                                             ".glb", ".dae",   ".3ds", ".fbx",
                                                             ".off", ".blend", ".3mf", ".x"};
-    const std::string extension = loweredExtension(file);
+    const std::string extension = lowerExtension(file);
     return std::find(kCommon.begin(), kCommon.end(), extension) != kCommon.end();
 }
 

@@ -1,6 +1,6 @@
 #include "progress_bar.hpp"
 
-#include "client/platform.hpp"
+#include "console.hpp"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "host/config_panel.hpp"
+#include "module/config_panel.hpp"
 
-#include "host/model_effect.hpp"
-#include "host/module_entry.hpp"
+#include "module/model_effect.hpp"
+#include "module/module_entry.hpp"
 
 #include <cstring>
 

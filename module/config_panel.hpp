@@ -3,7 +3,7 @@
 // instance at once; the panel keeps no state of its own.
 #pragma once
 
-#include "host/win32.hpp"
+#include "module/win32.hpp"
 
 #include <atomic>
 #include <cstdint>

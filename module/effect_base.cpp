@@ -1,4 +1,4 @@
-#include "host/effect_base.hpp"
+#include "module/effect_base.hpp"
 
 HWND EffectBase::openConfigPanel(HINSTANCE, HWND) {
     return nullptr;

@@ -7,7 +7,7 @@
 // function and the destructor is not virtual.
 #pragma once
 
-#include "host/win32.hpp"
+#include "module/win32.hpp"
 
 #include <cstdint>
 #include <type_traits>

@@ -5,7 +5,7 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "host/win32.hpp"
+#include "module/win32.hpp"
 
 class EffectLock {
   public:

@@ -1,7 +1,7 @@
-#include "host/model_effect.hpp"
+#include "module/model_effect.hpp"
 
-#include "host/config_panel.hpp"
-#include "host/module_entry.hpp"
+#include "module/config_panel.hpp"
+#include "module/module_entry.hpp"
 #include "raster/render_target.hpp"
 #include "scene/scene.hpp"
 #include "view/frame_pass.hpp"

@@ -8,9 +8,9 @@
 // load never touches a scene a pass is drawing.
 #pragma once
 
-#include "host/effect_base.hpp"
-#include "host/effect_lock.hpp"
-#include "host/model_paths.hpp"
+#include "module/effect_base.hpp"
+#include "module/effect_lock.hpp"
+#include "module/model_paths.hpp"
 #include "raster/render_target.hpp"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // Loading a model file of the model folder into an instance's scene.
-#include "host/model_effect.hpp"
-#include "host/model_paths.hpp"
-#include "host/module_entry.hpp"
-#include "host/text_file.hpp"
+#include "module/model_effect.hpp"
+#include "module/model_paths.hpp"
+#include "module/module_entry.hpp"
+#include "module/text_file.hpp"
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
 

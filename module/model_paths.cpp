@@ -1,4 +1,4 @@
-#include "host/model_paths.hpp"
+#include "module/model_paths.hpp"
 
 #include <cctype>
 #include <cstring>

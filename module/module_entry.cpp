@@ -1,7 +1,7 @@
-#include "host/module_entry.hpp"
+#include "module/module_entry.hpp"
 
-#include "host/model_effect.hpp"
-#include "host/model_paths.hpp"
+#include "module/model_effect.hpp"
+#include "module/model_paths.hpp"
 
 #include <cstring>
 

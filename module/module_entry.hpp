@@ -1,7 +1,7 @@
 // The module's one export and the effect factory it hands to the host.
 #pragma once
 
-#include "host/effect_base.hpp"
+#include "module/effect_base.hpp"
 
 // The folder the module file lies in, ending in its separator: model files
 // are opened and listed there. Written once, by the export.

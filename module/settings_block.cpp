@@ -1,8 +1,8 @@
 // The instance's side of the settings block the host stores (layout in
 // settings_codec.hpp).
-#include "host/model_effect.hpp"
-#include "host/model_paths.hpp"
-#include "host/settings_codec.hpp"
+#include "module/model_effect.hpp"
+#include "module/model_paths.hpp"
+#include "module/settings_codec.hpp"
 #include "scene/scene.hpp"
 
 #include <cstring>

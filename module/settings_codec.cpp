@@ -1,4 +1,4 @@
-#include "host/settings_codec.hpp"
+#include "module/settings_codec.hpp"
 
 #include <cstring>
 

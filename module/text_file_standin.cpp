@@ -1,8 +1,8 @@
 // Opening a model file as Windows does: backslash separators, any letter
 // case, and a folder is not a file.
-#include "host/text_file.hpp"
+#include "module/text_file.hpp"
 
-#include "host/linux_win32/win32_test.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <sys/stat.h>
 

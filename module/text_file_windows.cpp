@@ -1,4 +1,4 @@
-#include "host/text_file.hpp"
+#include "module/text_file.hpp"
 
 std::FILE* openTextFile(const char* path) {
     return std::fopen(path, "rt");

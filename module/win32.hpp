@@ -9,7 +9,7 @@
 #include <commdlg.h>
 #define ORX_EXPORT __declspec(dllexport)
 #else
-#include "host/linux_win32/windows_subset.hpp"
+#include "win32_standin/windows_subset.hpp"
 #define ORX_EXPORT __attribute__((visibility("default")))
 #endif
 

@@ -13,7 +13,7 @@ TEST(FrameClear, SetsEveryWordAndNothingBeyond) {
         for (std::size_t words : {0u, 1u, 7u, 4095u, 4096u, 4097u, 8192u, 640u * 480u + 3u}) {
             SCOPED_TRACE(testing::Message() << std::hex << color << std::dec << ", " << words);
             std::vector<std::uint32_t> frame(words + 2, 0xDEADBEEFu);
-            kwo_host::clearFrame(frame.data() + 1, words, color);
+            kwo_client::clearFrame(frame.data() + 1, words, color);
             EXPECT_EQ(frame.front(), 0xDEADBEEFu);
             EXPECT_EQ(frame.back(), 0xDEADBEEFu);
             EXPECT_TRUE(std::all_of(frame.begin() + 1, frame.end() - 1,

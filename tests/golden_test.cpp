@@ -18,6 +18,10 @@
 #include <string>
 
 namespace {
+
+using kwo_client::Frame;
+using kwo_client::readFramePng;
+using kwo_client::writeFramePng;
 constexpr int kWidth = 80;
 constexpr int kHeight = 60;
 const int kFrames[] = {1, 30, 60, 90};

@@ -1,7 +1,7 @@
 // The page's module loading (host/linux_win32/modules_web.cpp), built
 // natively on its own: a module linked into the program, loaded by the file
 // name that ends a path, named by the path it was first loaded from.
-#include "host/linux_win32/linked_modules.hpp"
+#include "win32_standin/linked_modules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // the one the effect lists and opens its models in.
 #include "page_host.hpp"
 
-#include "host/linux_win32/linked_modules.hpp"
-#include "host/module_entry.hpp"
-#include "kwo_host/model_check.hpp"
+#include "client/model_check.hpp"
+#include "module/module_entry.hpp"
+#include "win32_standin/linked_modules.hpp"
 #if defined(ORX_PAGE_GIF)
-#include "kwo_host/gif_animation.hpp"
+#include "client/gif_animation.hpp"
 #endif
 
 #include <emscripten/bind.h>
@@ -24,8 +24,8 @@ using kwo_page::PageHost;
 constexpr char kModulePath[] = "/models/3d.orx";
 
 std::unique_ptr<PageHost> startPage() {
-    kwo_win32::linkModule("3d.orx",
-                          {{kwo::kExportName, reinterpret_cast<FARPROC>(&_KWO_ORX_RetrFunc)}});
+    kwo_win32::linkModule(
+        "3d.orx", {{kwo_client::kExportName, reinterpret_cast<FARPROC>(&_KWO_ORX_RetrFunc)}});
     return std::make_unique<PageHost>(kModulePath);
 }
 
@@ -73,8 +73,8 @@ val takeMessageBoxes(PageHost& host) {
 // Where the effect's reader stops in a file it finds malformed, as kwo-host
 // check gives it: {failure, stop}, or null when the file reads.
 val readerStop(const std::string& path) {
-    const kwo_host::ModelCheck check = kwo_host::checkModel(path);
-    if (check.state != kwo_host::ModelState::malformed) {
+    const kwo_client::ModelCheck check = kwo_client::checkModel(path);
+    if (check.state != kwo_client::ModelState::malformed) {
         return val::null();
     }
     val result = val::object();
@@ -84,12 +84,12 @@ val readerStop(const std::string& path) {
 }
 
 #if defined(ORX_PAGE_GIF)
-void addPass(kwo_host::GifAnimation& gif, const PageHost& host) {
+void addPass(kwo_client::GifAnimation& gif, const PageHost& host) {
     gif.addFrame(host.framebuffer().data());
 }
 
 // "" when the file is written, otherwise why not.
-std::string writeGif(const kwo_host::GifAnimation& gif, const std::string& path, int delay) {
+std::string writeGif(const kwo_client::GifAnimation& gif, const std::string& path, int delay) {
     try {
         gif.write(path, delay);
         return "";
@@ -103,10 +103,10 @@ std::string writeGif(const kwo_host::GifAnimation& gif, const std::string& path,
 
 #if defined(ORX_PAGE_GIF)
 EMSCRIPTEN_BINDINGS(kwo_page_gif) {
-    emscripten::class_<kwo_host::GifAnimation>("GifAnimation")
+    emscripten::class_<kwo_client::GifAnimation>("GifAnimation")
         .constructor<int, int>()
         .function("addPass", &addPass)
-        .function("usesColorCube", &kwo_host::GifAnimation::usesColorCube);
+        .function("usesColorCube", &kwo_client::GifAnimation::usesColorCube);
     emscripten::function("writeGif", &writeGif);
 }
 #endif

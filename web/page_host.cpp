@@ -1,10 +1,10 @@
 #include "page_host.hpp"
 
 #include "client/settings_file.hpp"
-#include "host/config_panel.hpp"
-#include "host/linux_win32/win32_test.hpp"
-#include "host/model_paths.hpp"
-#include "host/settings_codec.hpp"
+#include "module/config_panel.hpp"
+#include "module/model_paths.hpp"
+#include "module/settings_codec.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -14,17 +14,17 @@
 namespace kwo_page {
 
 PageHost::PageHost(const std::string& modulePath)
-    : module_(std::make_unique<kwo::Module>(modulePath)) {
+    : module_(std::make_unique<kwo_client::Module>(modulePath)) {
     // The page shows message boxes itself; the stand-in answers them.
     kwo_win32::setMessageBoxEcho(false);
     if (!module_->ok()) {
         return;
     }
-    kwo::Effect effect = module_->newEffect();
+    kwo_client::Effect effect = module_->newEffect();
     if (effect.instance() == nullptr) {
         return;
     }
-    effect_ = std::make_unique<kwo::Effect>(std::move(effect));
+    effect_ = std::make_unique<kwo_client::Effect>(std::move(effect));
     hostWindow_ = kwo_win32::createHostWindow();
     resize(width_, height_);
     reopenPanel();
@@ -156,10 +156,10 @@ void PageHost::reopenPanel() {
 }
 
 Bytes PageHost::saveSettings() const {
-    Bytes block(kwo_host::kSaveBufferSize, 0);
+    Bytes block(kwo_client::kSaveBufferSize, 0);
     const std::int32_t length = effect_->saveSettings(block.data());
-    block.resize(static_cast<std::size_t>(
-        std::clamp<std::int32_t>(length, 0, static_cast<std::int32_t>(kwo_host::kSaveBufferSize))));
+    block.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(
+        length, 0, static_cast<std::int32_t>(kwo_client::kSaveBufferSize))));
     return block;
 }
 

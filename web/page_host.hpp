@@ -86,8 +86,8 @@ class PageHost {
     std::vector<Notice> takeMessageBoxes();
 
   private:
-    std::unique_ptr<kwo::Module> module_;
-    std::unique_ptr<kwo::Effect> effect_;
+    std::unique_ptr<kwo_client::Module> module_;
+    std::unique_ptr<kwo_client::Effect> effect_;
     HWND hostWindow_ = nullptr;
     HWND panel_ = nullptr;
     int width_ = 640;

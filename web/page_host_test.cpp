@@ -3,6 +3,7 @@
 #include "client/platform.hpp"
 #include "client/settings_file.hpp"
 #include "client/staging.hpp"
+#include "files/program_path.hpp"
 #include "page_host.hpp"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ std::vector<std::uint8_t> canvasBytes(const std::vector<std::uint32_t>& frame) {
 }
 
 TEST(PageHost, EachPictureIsItsPassOverItsBackground) {
-    kwo_host::StagingFolder staging;
+    kwo_client::StagingFolder staging;
     const std::filesystem::path module =
-        staging.place(kwo_host::executablePath().parent_path() / "3d.orx", "3d.orx");
+        staging.place(kwo_files::executablePath().parent_path() / "3d.orx", "3d.orx");
     staging.place(std::filesystem::path(ORX_SOURCE_DIR) / "models" / "steps.asc", "steps.asc");
-    kwo_host::quietMessageBoxes();
+    kwo_client::quietMessageBoxes();
     // `shown` takes its pictures as the page does; `fresh` only runs the
     // passes, so each of its frames is cleared by its pass alone.
     kwo_page::PageHost shown(module.string());
@@ -36,7 +37,7 @@ TEST(PageHost, EachPictureIsItsPassOverItsBackground) {
     ASSERT_TRUE(shown.ok());
     for (kwo_page::PageHost* host : {&shown, &fresh}) {
         host->resize(320, 200);
-        host->loadSettings(kwo_host::encodeSettings({1, 0xFF8000, "steps.asc"}));
+        host->loadSettings(kwo_client::encodeSettings({1, 0xFF8000, "steps.asc"}));
         ASSERT_TRUE(host->takeMessageBoxes().empty());
     }
     const std::uint32_t backgrounds[] = {0x000000,   0x000000, 0x102030, 0x102030,

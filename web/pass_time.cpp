@@ -16,6 +16,7 @@
 #include "client/platform.hpp"
 #include "client/settings_file.hpp"
 #include "client/staging.hpp"
+#include "files/program_path.hpp"
 #include "page_host.hpp"
 
 #include <algorithm>
@@ -40,9 +41,9 @@ double median(std::vector<double> values) {
 }
 
 int run(const std::filesystem::path& model, int width, int height, int passes, double intervalMs) {
-    kwo_host::StagingFolder staging;
+    kwo_client::StagingFolder staging;
     const std::filesystem::path module =
-        staging.place(kwo_host::executablePath().parent_path() / "3d.orx", "3d.orx");
+        staging.place(kwo_files::executablePath().parent_path() / "3d.orx", "3d.orx");
     const std::string name = model.filename().string();
     staging.place(std::filesystem::absolute(model), name);
 
@@ -52,7 +53,7 @@ int run(const std::filesystem::path& model, int width, int height, int passes, d
         return kFailed;
     }
     host.resize(width, height);
-    host.loadSettings(kwo_host::encodeSettings({1, 0x00FF00, name}));
+    host.loadSettings(kwo_client::encodeSettings({1, 0x00FF00, name}));
     for (const kwo_page::Notice& notice : host.takeMessageBoxes()) {
         std::fprintf(stderr, "kwo-pass-time: [%s] %s\n", notice.caption.c_str(),
                      notice.text.c_str());

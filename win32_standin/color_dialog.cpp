@@ -1,5 +1,5 @@
 // The colour dialog, answered by whoever plays the user.
-#include "host/linux_win32/win32_test.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <mutex>
 

@@ -3,9 +3,9 @@
 // list. Messages are delivered at once on the calling thread; painting an
 // owner-drawn control sends WM_DRAWITEM straight away instead of waiting for
 // the next paint cycle.
-#include "host/linux_win32/paths.hpp"
-#include "host/linux_win32/win32_test.hpp"
-#include "host/linux_win32/windows.hpp"
+#include "win32_standin/paths.hpp"
+#include "win32_standin/standin.hpp"
+#include "win32_standin/window_registry.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // File search over one folder with a Windows wildcard mask ('*' and '?'),
 // matched without regard to letter case as Windows matches names.
-#include "host/linux_win32/paths.hpp"
-#include "host/linux_win32/windows_subset.hpp"
+#include "win32_standin/paths.hpp"
+#include "win32_standin/windows_subset.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>

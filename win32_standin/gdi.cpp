@@ -1,8 +1,8 @@
 // Pens, brushes and rectangles on a control's pixel surface. A pen of width 0
 // or 1 outlines the pixels just inside the rectangle; the right and bottom
 // edges are outside it, as on Windows.
-#include "host/linux_win32/win32_test.hpp"
-#include "host/linux_win32/windows.hpp"
+#include "win32_standin/standin.hpp"
+#include "win32_standin/window_registry.hpp"
 
 #include <algorithm>
 #include <set>

@@ -4,7 +4,7 @@
 // file, and GetProcAddress finds its exports by name.
 #pragma once
 
-#include "host/linux_win32/windows_subset.hpp"
+#include "win32_standin/windows_subset.hpp"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // A message box that nobody has to close: it is written to standard error,
 // kept for whoever wants to see what was shown, and answered with OK at once.
-#include "host/linux_win32/win32_test.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <atomic>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // a module through a link in a staging folder), written with backslashes.
 // Any shared object of the process has one, whoever loaded it: a host may
 // load the module with dlopen and hand over that handle.
-#include "host/linux_win32/paths.hpp"
-#include "host/linux_win32/windows_subset.hpp"
+#include "win32_standin/paths.hpp"
+#include "win32_standin/windows_subset.hpp"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -2,8 +2,8 @@
 // is linked into it and named by linkModule. A module's file name is the path
 // it was first loaded from, made absolute, written with backslashes, so the
 // module's folder is the folder of that path, as on disk.
-#include "host/linux_win32/linked_modules.hpp"
-#include "host/linux_win32/paths.hpp"
+#include "win32_standin/linked_modules.hpp"
+#include "win32_standin/paths.hpp"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // Windows paths on a Linux file system: backslashes are separators, and a
 // file name matches an entry whatever the letter case.
-#include "host/linux_win32/paths.hpp"
+#include "win32_standin/paths.hpp"
 
-#include "host/linux_win32/win32_test.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>

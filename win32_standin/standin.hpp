@@ -3,7 +3,7 @@
 // colour dialog, look at message boxes and at painted pixels.
 #pragma once
 
-#include "host/linux_win32/windows_subset.hpp"
+#include "win32_standin/windows_subset.hpp"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // caller passes in is checked before use.
 #pragma once
 
-#include "host/linux_win32/windows_subset.hpp"
+#include "win32_standin/windows_subset.hpp"
 
 #include <mutex>
 #include <string>

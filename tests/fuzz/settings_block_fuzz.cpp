@@ -1,9 +1,9 @@
 // libFuzzer entry: any bytes as a stored settings block, restored into a new
 // instance, saved again and drawn. The model folder holds a good model, a
 // malformed one and a folder, so names reach every way a load can end.
-#include "host/linux_win32/win32_test.hpp"
-#include "host/model_effect.hpp"
-#include "host/module_entry.hpp"
+#include "module/model_effect.hpp"
+#include "module/module_entry.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
 // The import's steps one by one: joining vertices, turning meshes right side
 // out, simplifying, the circle the turning axis goes through, the fit's scale
 // and the file that replaces another only when whole.
+#include "files/replacing_file.hpp"
 #include "import/enclosing_circle.hpp"
 #include "import/frame_fit.hpp"
 #include "import/mesh_orientation.hpp"
 #include "import/mesh_simplification.hpp"
-#include "import/replacing_file.hpp"
 #include "import/up_axis.hpp"
 #include "import/vertex_weld.hpp"
 #include "read_back.hpp"
@@ -368,7 +368,7 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     const fs::path target = folder / "model.asc";
     std::ofstream(target) << "old";
     {
-        kwo_import::ReplacingFile file(target);
+        kwo_files::ReplacingFile file(target);
         std::fputs("half", file.get());
     } // dropped without commit
     {
@@ -378,15 +378,15 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     {
-        kwo_import::ReplacingFile file(target);
+        kwo_files::ReplacingFile file(target);
         std::fputs("new", file.get());
         file.commit();
     }
     std::ifstream replaced(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
-    EXPECT_THROW(kwo_import::ReplacingFile(folder / "no such folder" / "model.asc"),
-                 kwo_import::OutputFailure);
+    EXPECT_THROW(kwo_files::ReplacingFile(folder / "no such folder" / "model.asc"),
+                 kwo_files::OutputFailure);
 }
 
 // The refusals every system makes (the rest of the rule is tested through
@@ -416,9 +416,9 @@ TEST(ReplacingFile, RefusesAFolderAndAReadOnlyFile) {
 #endif
         c.make();
         try {
-            kwo_import::ReplacingFile file(target);
+            kwo_files::ReplacingFile file(target);
             ADD_FAILURE() << "written";
-        } catch (const kwo_import::OutputFailure& failure) {
+        } catch (const kwo_files::OutputFailure& failure) {
             EXPECT_EQ(std::string(failure.what()),
                       "cannot write " + target.string() + ": " + c.message);
         }

@@ -1,8 +1,8 @@
 // The panel as only the Win32 stand-in shows it: the colour dialog's request
 // field by field, the pens and brushes of its painting, and the stand-in's
 // copy of dialog template 109 against the resource script.
-#include "host/linux_win32/win32_test.hpp"
 #include "tests/module/config_panel.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -15,7 +15,7 @@ namespace {
 using namespace effect_test;
 
 TEST_F(ConfigPanel, TheColourDialogIsAskedForAsTheSystemDocumentsIt) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = open(effect);
     std::vector<CHOOSECOLORA> asked;
     kwo_win32::answerColorDialogs([&](CHOOSECOLORA& choice) {
@@ -34,7 +34,7 @@ TEST_F(ConfigPanel, TheColourDialogIsAskedForAsTheSystemDocumentsIt) {
     EXPECT_EQ(asked[0].lpTemplateName, nullptr);
 
     // The next dialog, for another instance, has the custom colours defined before.
-    kwo::Effect other = module().newEffect();
+    kwo_client::Effect other = module().newEffect();
     HWND second = open(other);
     kwo_win32::clickButton(second, kSwatch);
     kwo_win32::answerColorDialogs(nullptr);
@@ -46,7 +46,7 @@ TEST_F(ConfigPanel, TheColourDialogIsAskedForAsTheSystemDocumentsIt) {
 }
 
 TEST_F(ConfigPanel, PaintingReturnsEveryPenAndBrush) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = open(effect);
     const int before = kwo_win32::liveGdiObjects();
     for (int i = 0; i < 5; ++i) {
@@ -73,7 +73,7 @@ TEST_F(ConfigPanel, TheDialogHasTheControlsOfTheResourceScript) {
                                                  {"CBS_SORT", CBS_SORT},
                                                  {"CBS_UPPERCASE", CBS_UPPERCASE}};
 
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = open(effect);
     const auto controls = kwo_win32::dialogControls(panel);
     std::size_t index = 0;

@@ -86,7 +86,8 @@ class DlopenedModule {
     explicit DlopenedModule(const std::string& path)
         : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ != nullptr) {
-            entry_ = reinterpret_cast<kwo::RetrieveFunction>(::dlsym(handle_, kwo::kExportName));
+            entry_ = reinterpret_cast<kwo_client::RetrieveFunction>(
+                ::dlsym(handle_, kwo_client::kExportName));
         }
     }
     ~DlopenedModule() {
@@ -105,15 +106,15 @@ class DlopenedModule {
         return entry_ != nullptr && entry_(handed, &identifier, &create_) == 1 &&
                create_ != nullptr;
     }
-    kwo::Effect newEffect() const { return kwo::Effect(create_(nullptr)); }
+    kwo_client::Effect newEffect() const { return kwo_client::Effect(create_(nullptr)); }
 
   private:
     void* handle_;
-    kwo::RetrieveFunction entry_ = nullptr;
-    kwo::CreateEffect create_ = nullptr;
+    kwo_client::RetrieveFunction entry_ = nullptr;
+    kwo_client::CreateEffect create_ = nullptr;
 };
 
-std::vector<std::string> listedModels(const kwo::Effect& effect, HMODULE module) {
+std::vector<std::string> listedModels(const kwo_client::Effect& effect, HMODULE module) {
     HWND parent = createHostWindow();
     HWND panel = effect.openConfigPanel(module, parent);
     EXPECT_NE(panel, nullptr);
@@ -137,7 +138,7 @@ TEST(ForeignLoader, TheModuleFindsItsFolderThroughTheDlopenHandle) {
     EXPECT_EQ(moduleFileName(loaded.handle()), windowsPath(models.path() / "3d.orx"))
         << "absolute, the link's own path, with backslashes";
 
-    kwo::Effect effect = loaded.newEffect();
+    kwo_client::Effect effect = loaded.newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "CUBE.ASC"));
     EXPECT_TRUE(shownBoxes().empty());
     EXPECT_EQ(renderPasses(effect, 80, 60, 3),
@@ -160,7 +161,7 @@ TEST(ForeignLoader, ARelativeLoadIsNamedFromTheFolderItWasLoadedFrom) {
     EXPECT_EQ(moduleFileName(loaded->handle()), windowsPath(models.path() / "3d.orx"));
 
     ASSERT_TRUE(loaded->enter());
-    kwo::Effect effect = loaded->newEffect();
+    kwo_client::Effect effect = loaded->newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "STEPS.ASC"));
     EXPECT_TRUE(shownBoxes().empty());
     EXPECT_GT(drawnPixels(renderPasses(effect, 80, 60, 1)), 0);
@@ -233,7 +234,7 @@ TEST(ForeignLoader, AModuleWithoutAFolderReadsNoModel) {
     int notAModule = 0;
     ASSERT_TRUE(loaded.enterWith(reinterpret_cast<HINSTANCE>(&notAModule)));
 
-    kwo::Effect effect = loaded.newEffect();
+    kwo_client::Effect effect = loaded.newEffect();
     testing::internal::CaptureStdout();
     restore(effect, settingsBlock(1, 0x00FF00, "CUBE.ASC"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no file was read";

@@ -1,7 +1,7 @@
 // host_ui.hpp on Linux: the Win32 stand-in's windows, colour dialog and
 // message boxes, worked through its test interface.
 #include "tests/support/host_ui.hpp"
-#include "host/linux_win32/win32_test.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -29,9 +29,9 @@ TEST(ModuleEntry, AModuleInAFolderNearThePathLimit) {
     fs::copy_file(ORX_MODULE_PATH, folder / "3d.orx");
     fs::copy_file(fs::path(ORX_SOURCE_DIR) / "models" / "cube.asc", folder / "C.ASC");
     {
-        kwo::Module deep((folder / "3d.orx").string());
+        kwo_client::Module deep((folder / "3d.orx").string());
         ASSERT_TRUE(deep.ok());
-        kwo::Effect effect = deep.newEffect();
+        kwo_client::Effect effect = deep.newEffect();
         restore(effect, settingsBlock(1, 0x00FF00, "C.ASC"));
         EXPECT_TRUE(shownBoxes().empty());
         EXPECT_GT(drawnPixels(renderPasses(effect, 80, 60, 1)), 0);

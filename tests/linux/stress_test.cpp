@@ -5,9 +5,9 @@
 // the time (2 s unless set). On the stand-in only: the panel is worked from a
 // thread that did not make it, which Windows answers only when the panel's own
 // thread takes its messages.
-#include "host/linux_win32/win32_test.hpp"
 #include "tests/support/effect_driver.hpp"
 #include "tests/support/host_ui.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -42,7 +42,7 @@ TEST(Stress, PassesLoadsAndRestoresTogether) {
         }
     }
 
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND parent = kwo_win32::createHostWindow();
     HWND panel = effect.openConfigPanel(module().handle(), parent);
     ASSERT_NE(panel, nullptr);

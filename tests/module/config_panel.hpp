@@ -32,7 +32,7 @@ class ConfigPanel : public testing::Test {
         DestroyWindow(parent_);
     }
 
-    HWND open(const kwo::Effect& effect) const {
+    HWND open(const kwo_client::Effect& effect) const {
         HWND panel = effect.openConfigPanel(module().handle(), parent_);
         EXPECT_NE(panel, nullptr);
         return panel;

@@ -11,7 +11,7 @@ namespace {
 using namespace effect_test;
 
 TEST_F(ConfigPanel, ANewInstancesPanel) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = open(effect);
     EXPECT_EQ(parentOf(panel), parent_);
     EXPECT_FALSE(hasVisibleStyle(panel)) << "created hidden; the host shows it";
@@ -28,14 +28,14 @@ TEST_F(ConfigPanel, ANewInstancesPanel) {
 
 TEST_F(ConfigPanel, ListsNamesInTheSystemsOrder) {
     writeSortedModelNames();
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = open(effect);
     EXPECT_EQ(sortedNamesListed(listEntries(panel)), sortedModelNames());
     DestroyWindow(panel);
 }
 
 TEST_F(ConfigPanel, TheCurrentModelIsSelectedWhateverItsCase) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(0, 0x00FF00, "mid.ASC"));
     HWND panel = open(effect);
     EXPECT_EQ(IsDlgButtonChecked(panel, kCheckBox), BST_UNCHECKED);
@@ -44,7 +44,7 @@ TEST_F(ConfigPanel, TheCurrentModelIsSelectedWhateverItsCase) {
 }
 
 TEST_F(ConfigPanel, TheCheckBoxSwitchesDrawingWithoutReloading) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(0, 0x00FF00, "ZETA.ASC"));
     HWND panel = open(effect);
     EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 2)), 0);
@@ -69,7 +69,7 @@ TEST_F(ConfigPanel, TheCheckBoxSwitchesDrawingWithoutReloading) {
 }
 
 TEST_F(ConfigPanel, EverySelectionLoadsItsModel) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = open(effect);
     ASSERT_TRUE(choose(panel, "ALPHA.ASC"));
     EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, "ALPHA.ASC"));
@@ -99,7 +99,7 @@ TEST_F(ConfigPanel, APickedModelThatDoesNotLoadSaysWhyInTheWarningBox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeModel("BAD.ASC", c.text.empty() ? sampleModel("cube") : c.text);
-        kwo::Effect effect = module().newEffect();
+        kwo_client::Effect effect = module().newEffect();
         restore(effect, settingsBlock(1, 0x00FF00, "ZETA.ASC"));
         HWND panel = open(effect);
         if (c.text.empty()) {
@@ -124,7 +124,7 @@ TEST_F(ConfigPanel, APickedModelThatDoesNotLoadSaysWhyInTheWarningBox) {
 }
 
 TEST_F(ConfigPanel, AChosenColourIsStoredPaintedAndDrawn) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00336699, "ZETA.ASC"));
     HWND panel = open(effect);
     paintPanel(panel);
@@ -147,7 +147,7 @@ TEST_F(ConfigPanel, AChosenColourIsStoredPaintedAndDrawn) {
     DestroyWindow(panel);
 
     // The next dialog, for another instance, opens on that one's colour.
-    kwo::Effect other = module().newEffect();
+    kwo_client::Effect other = module().newEffect();
     panel = open(other);
     ColourDialogs next(0, false);
     ASSERT_TRUE(click(panel, kSwatch));
@@ -158,7 +158,7 @@ TEST_F(ConfigPanel, AChosenColourIsStoredPaintedAndDrawn) {
 }
 
 TEST_F(ConfigPanel, ACancelledColourDialogChangesNothingButRepaints) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00336699, "ZETA.ASC"));
     HWND panel = open(effect);
     ColourDialogs dialogs(systemColour(0xFFFFFF), false);
@@ -173,8 +173,8 @@ TEST_F(ConfigPanel, ACancelledColourDialogChangesNothingButRepaints) {
 }
 
 TEST_F(ConfigPanel, AllPanelsActOnTheLatestInstance) {
-    kwo::Effect first = module().newEffect();
-    kwo::Effect second = module().newEffect();
+    kwo_client::Effect first = module().newEffect();
+    kwo_client::Effect second = module().newEffect();
     restore(first, settingsBlock(1, 0x00102030, ""));
     restore(second, settingsBlock(1, 0x00405060, ""));
     HWND firstPanel = open(first);
@@ -204,7 +204,7 @@ TEST_F(ConfigPanel, AllPanelsActOnTheLatestInstance) {
 TEST_F(ConfigPanel, ADestroyedInstanceIsNoLongerTheTarget) {
     HWND panel = nullptr;
     {
-        kwo::Effect effect = module().newEffect();
+        kwo_client::Effect effect = module().newEffect();
         panel = open(effect);
     }
     // The panel outlives its instance; its controls now change nothing and

@@ -7,16 +7,16 @@ namespace {
 
 using namespace effect_test;
 
-kwo::Effect effectWith(const std::string& file, std::uint32_t color = 0x00FF00) {
+kwo_client::Effect effectWith(const std::string& file, std::uint32_t color = 0x00FF00) {
     writeModel(file, sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, color, file));
     EXPECT_TRUE(shownBoxes().empty());
     return effect;
 }
 
 TEST(FramePass, ANewInstanceLeavesTheFrameAlone) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     const Frame frame = renderPasses(effect, 64, 48, 3, 0x123456);
     EXPECT_EQ(drawnPixels(frame, 0x123456), 0);
 }
@@ -24,7 +24,7 @@ TEST(FramePass, ANewInstanceLeavesTheFrameAlone) {
 TEST(FramePass, DrawsTheCoreFramesTurnByTurn) {
     const std::string cube = sampleModel("cube");
     for (int passes : {1, 2, 45}) {
-        kwo::Effect fresh = effectWith("PASSES.ASC", 0xFF8000);
+        kwo_client::Effect fresh = effectWith("PASSES.ASC", 0xFF8000);
         const Frame drawn = renderPasses(fresh, 160, 120, passes);
         EXPECT_GT(drawnPixels(drawn), 0);
         EXPECT_EQ(drawn, referencePasses(cube, 160, 120, passes, 0xFF8000)) << passes;
@@ -32,16 +32,16 @@ TEST(FramePass, DrawsTheCoreFramesTurnByTurn) {
 }
 
 TEST(FramePass, DrawsOverThePictureWithoutClearingIt) {
-    kwo::Effect effect = effectWith("OVER.ASC");
+    kwo_client::Effect effect = effectWith("OVER.ASC");
     const Frame kept = renderPasses(effect, 80, 60, 10, 0x000010, true);
-    kwo::Effect other = effectWith("OVER.ASC");
+    kwo_client::Effect other = effectWith("OVER.ASC");
     const Frame cleared = renderPasses(other, 80, 60, 10, 0x000010, false);
     EXPECT_GT(drawnPixels(kept, 0x000010), drawnPixels(cleared, 0x000010))
         << "earlier turns stay in a kept picture";
 }
 
 TEST(FramePass, FollowsEveryChangeOfTheFrameSize) {
-    kwo::Effect effect = effectWith("SIZES.ASC");
+    kwo_client::Effect effect = effectWith("SIZES.ASC");
     const std::string cube = sampleModel("cube");
     // Width alone, height alone, both: each pass must be drawn for its own size.
     const int sizes[][2] = {{120, 90}, {200, 90}, {200, 150}, {64, 48}, {64, 48}};
@@ -57,7 +57,7 @@ TEST(FramePass, FollowsEveryChangeOfTheFrameSize) {
 }
 
 TEST(FramePass, SwitchedOffDrawsNothingAndKeepsTheModel) {
-    kwo::Effect effect = effectWith("SWITCH.ASC");
+    kwo_client::Effect effect = effectWith("SWITCH.ASC");
     renderPasses(effect, 80, 60, 5);
     Block block = savedSettings(effect);
     block[0] = 0;
@@ -80,7 +80,7 @@ TEST(FramePass, PassesWithNothingToDrawIntoStillTurnTheModel) {
     const std::string cube = sampleModel("cube");
     for (const std::string& sequence : sequences) {
         SCOPED_TRACE(sequence);
-        kwo::Effect effect = effectWith("UNSEEN.ASC");
+        kwo_client::Effect effect = effectWith("UNSEEN.ASC");
         int passes = 0;
         for (const char pass : sequence) {
             ++passes;
@@ -99,7 +99,7 @@ TEST(FramePass, PassesWithNothingToDrawIntoStillTurnTheModel) {
 }
 
 TEST(FramePass, FramesWithoutPixelsOrPictureDrawNothing) {
-    kwo::Effect effect = effectWith("EMPTYFRAME.ASC");
+    kwo_client::Effect effect = effectWith("EMPTYFRAME.ASC");
     Frame guard(64, 0x55555555);
     EXPECT_EQ(effect.renderFrame(nullptr, 640, 480), 0);
     for (const auto& size :
@@ -130,9 +130,9 @@ TEST(FramePass, TwoInstancesTakingTurnsDrawTheFramesOfOne) {
     for (const auto& [file, text] : models) {
         SCOPED_TRACE(file);
         writeModel(file, text);
-        kwo::Effect every = module().newEffect();
-        kwo::Effect taking[2] = {module().newEffect(), module().newEffect()};
-        for (const kwo::Effect* effect : {&every, &taking[0], &taking[1]}) {
+        kwo_client::Effect every = module().newEffect();
+        kwo_client::Effect taking[2] = {module().newEffect(), module().newEffect()};
+        for (const kwo_client::Effect* effect : {&every, &taking[0], &taking[1]}) {
             restore(*effect, settingsBlock(1, 0x00FF00, file));
         }
         ASSERT_TRUE(shownBoxes().empty());

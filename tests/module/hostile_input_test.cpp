@@ -56,7 +56,7 @@ constexpr int kGuardWords = 64;
 
 // Passes into a frame with guard words before and after it; false when any
 // guard word changed.
-bool guardsHold(const kwo::Effect& effect, int width, int height, int passes) {
+bool guardsHold(const kwo_client::Effect& effect, int width, int height, int passes) {
     const std::size_t pixels = static_cast<std::size_t>(std::max(width, 0)) *
                                static_cast<std::size_t>(std::max(height, 0));
     std::vector<std::uint32_t> buffer(pixels + 2 * kGuardWords, kGuard);
@@ -76,7 +76,7 @@ TEST(HostileInput, ModelsAndFrameSizesStayInsideTheFrame) {
     const int sizes[][2] = {{1, 1}, {3, 2}, {1, 8192}, {8192, 1}, {2, 5000}, {640, 480}};
     for (const HostileModel& model : models) {
         writeModel("HOSTILE.ASC", model.text);
-        kwo::Effect effect = module().newEffect();
+        kwo_client::Effect effect = module().newEffect();
         testing::internal::CaptureStdout();
         restore(effect, settingsBlock(1, 0x00FF00, "HOSTILE.ASC"));
         const std::string printed = testing::internal::GetCapturedStdout();
@@ -98,14 +98,14 @@ TEST(HostileInput, ModelsAndFrameSizesStayInsideTheFrame) {
 TEST(HostileInput, NoPictureComesFromAViewWithoutDirection) {
     // A camera on its own target has no view direction: nothing can be drawn.
     writeModel("NOVIEW.ASC", hostileModels()[6].text);
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "NOVIEW.ASC"));
     EXPECT_EQ(drawnPixels(renderPasses(effect, 160, 120, 3)), 0);
 }
 
 TEST(HostileInput, FramesTallerThanTheRowTableAreDrawnWhole) {
     writeModel("TALL.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "TALL.ASC"));
     const Frame frame = renderPasses(effect, 320, 8192, 1);
     EXPECT_GT(drawnPixels(frame), 0);

@@ -21,7 +21,7 @@ constexpr int kHeight = 60;
 
 TEST(LoadExclusion, PassesDuringALoadDrawNothing) {
     writeModel("BEFORE.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "BEFORE.ASC"));
     ASSERT_GT(drawnPixels(renderPasses(effect, kWidth, kHeight, 1)), 0);
     ASSERT_TRUE(shownBoxes().empty());
@@ -40,7 +40,7 @@ TEST(LoadExclusion, PassesDuringALoadDrawNothing) {
 // on another: the check box, the colour and a model pick take effect at once.
 TEST(LoadExclusion, ThePanelDoesNotWaitForALoadsMessageBox) {
     writeModel("PANEL.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND parent = createHostWindow();
     HWND panel = effect.openConfigPanel(module().handle(), parent);
     ASSERT_NE(panel, nullptr);
@@ -103,7 +103,7 @@ TEST(LoadExclusion, EveryPassDrawsAWholeFrameOrNothing) {
     constexpr int kPasses = 150;
     writeModel("RACE.ASC", sampleModel("cube"));
     const std::set<Frame> expected = framesOf(sampleModel("cube"), kPreparedPoses);
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
 
     std::atomic<bool> loading{true};
     std::thread loads([&] {
@@ -135,7 +135,7 @@ TEST(LoadExclusion, TwoLoadingThreadsLeaveOneConsistentModel) {
     constexpr int kLoadsAfterPasses = 5;
     writeModel("ONE.ASC", sampleModel("cube"));
     writeModel("TWO.ASC", sampleModel("steps"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     std::atomic<bool> go{false};
     std::atomic<int> loadsDone{0};
     std::atomic<bool> passesOver{false};

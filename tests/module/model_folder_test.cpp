@@ -1,6 +1,6 @@
 // The texts of the model folder: the module's path cut to its folder, the
 // names that are model names, and model paths joined only when they fit.
-#include "host/model_paths.hpp"
+#include "module/model_paths.hpp"
 
 #include <gtest/gtest.h>
 

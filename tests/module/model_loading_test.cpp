@@ -11,7 +11,7 @@ namespace {
 
 using namespace effect_test;
 
-std::string loadPrinting(const kwo::Effect& effect, const std::string& name) {
+std::string loadPrinting(const kwo_client::Effect& effect, const std::string& name) {
     testing::internal::CaptureStdout();
     restore(effect, settingsBlock(1, 0x00FF00, name));
     return testing::internal::GetCapturedStdout();
@@ -19,7 +19,7 @@ std::string loadPrinting(const kwo::Effect& effect, const std::string& name) {
 
 TEST(ModelLoading, AMissingFileWarnsAndAGoodOneLoadsAfterwards) {
     writeModel("GOOD.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "GOOD.ASC"));
     ASSERT_TRUE(shownBoxes().empty());
     ASSERT_GT(drawnPixels(renderPasses(effect, 80, 60, 3)), 0);
@@ -40,7 +40,7 @@ TEST(ModelLoading, AListedFileGoneBeforeItIsChosenWarnsToo) {
     const std::filesystem::path gone = writeModel("FLEETING.ASC", sampleModel("cube"));
     writeModel("STAYING.ASC", sampleModel("steps"));
     HWND parent = createHostWindow();
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = effect.openConfigPanel(module().handle(), parent);
     ASSERT_NE(panel, nullptr);
     std::filesystem::remove(gone);
@@ -66,7 +66,7 @@ TEST(ModelLoading, AListedFileGoneBeforeItIsChosenWarnsToo) {
 TEST(ModelLoading, AMalformedFileIsReportedAndLeavesNoModel) {
     writeModel("BROKEN.ASC", malformedModel());
     writeModel("GOOD.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "GOOD.ASC"));
     renderPasses(effect, 80, 60, 1);
 
@@ -85,7 +85,7 @@ TEST(ModelLoading, AMalformedFileIsReportedAndLeavesNoModel) {
 
 TEST(ModelLoading, LoadingTheSameNameAgainStartsFromTheFilesPose) {
     writeModel("AGAIN.ASC", sampleModel("steps"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "AGAIN.ASC"));
     renderPasses(effect, 96, 72, 40);
     restore(effect, settingsBlock(1, 0x00FF00, "AGAIN.ASC"));
@@ -102,7 +102,7 @@ TEST(ModelLoading, AFileWithoutMeshesKeepsItsCameraForTheNextFile) {
                                    "Bank angle: 0 degrees\n";
     writeModel("CAMERA.ASC", cameraOnly);
     writeModel("MESH.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "CAMERA.ASC"));
     EXPECT_EQ(drawnPixels(renderPasses(effect, 80, 60, 1)), 0) << "no mesh, nothing drawn";
     restore(effect, settingsBlock(1, 0x00FF00, "MESH.ASC"));
@@ -114,7 +114,7 @@ TEST(ModelLoading, AFileWithoutMeshesKeepsItsCameraForTheNextFile) {
 
 TEST(ModelLoading, NamesAreOpenedWithoutRegardToLetterCase) {
     writeModel("lower.asc", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "LOWER.ASC"));
     EXPECT_TRUE(shownBoxes().empty());
     EXPECT_GT(drawnPixels(renderPasses(effect, 80, 60, 1)), 0);
@@ -122,7 +122,7 @@ TEST(ModelLoading, NamesAreOpenedWithoutRegardToLetterCase) {
 
 TEST(ModelLoading, AFolderIsNotAModelFile) {
     std::filesystem::create_directories(moduleFolder() / "FOLDER.ASC.D");
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "FOLDER.ASC.D"));
     expectMissingModelWarning();
 }
@@ -148,7 +148,7 @@ TEST(ModelLoading, NamesOutsideTheFolderAreRefusedAndKept) {
                                  "nul.asc"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        kwo::Effect effect = module().newEffect();
+        kwo_client::Effect effect = module().newEffect();
         const Block block = settingsBlock(1, 0x00FF00, name);
         restore(effect, block);
         expectMissingModelWarning();
@@ -161,7 +161,7 @@ TEST(ModelLoading, NamesOutsideTheFolderAreRefusedAndKept) {
 TEST(ModelLoading, NamesTooLongForTheModelNameAreCutAndNotLoaded) {
     for (std::size_t length : {261u, 262u, 300u, 5000u}) {
         SCOPED_TRACE(length);
-        kwo::Effect effect = module().newEffect();
+        kwo_client::Effect effect = module().newEffect();
         restore(effect, settingsBlock(1, 0x00FF00, std::string(length, 'N')));
         expectMissingModelWarning();
         EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, std::string(261, 'N')));

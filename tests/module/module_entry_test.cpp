@@ -14,7 +14,7 @@ namespace {
 using namespace effect_test;
 
 TEST(ModuleEntry, TheExportIsFoundByNameAndHandsOverIdentifierAndFactory) {
-    const kwo::Module& staged = module();
+    const kwo_client::Module& staged = module();
     ASSERT_NE(staged.handle(), nullptr) << "LoadLibraryA failed";
     ASSERT_TRUE(staged.ok());
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(staged.handle(), "_KWO_ORX_RetrFunc")),
@@ -24,7 +24,7 @@ TEST(ModuleEntry, TheExportIsFoundByNameAndHandsOverIdentifierAndFactory) {
 
     // Every call hands over the same; either pointer may be left out.
     const char* identifier = nullptr;
-    kwo::CreateEffect create = nullptr;
+    kwo_client::CreateEffect create = nullptr;
     EXPECT_EQ(staged.entry()(staged.handle(), &identifier, &create), 1);
     EXPECT_EQ(identifier, staged.identifier());
     EXPECT_EQ(create, staged.create());
@@ -42,7 +42,7 @@ TEST(ModuleEntry, TheDescriptionGoesIntoTheBufferAndMakesNoInstance) {
 
 TEST(ModuleEntry, EveryCreationGivesANewInstanceThatDescribesItself) {
     std::set<void*> seen;
-    std::vector<kwo::Effect> effects;
+    std::vector<kwo_client::Effect> effects;
     for (int i = 0; i < 4; ++i) {
         effects.push_back(module().newEffect());
         ASSERT_NE(effects.back().instance(), nullptr);
@@ -65,7 +65,7 @@ TEST(ModuleEntry, TheModelFolderIsTheOneTheModuleWasLoadedFrom) {
     writeModel("ONLYHERE.ASC", sampleModel("steps"));
     ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(ORX_MODULE_PATH).parent_path() /
                                          "ONLYHERE.ASC"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     shownBoxes();
     restore(effect, settingsBlock(1, 0x00FF00, "ONLYHERE.ASC"));
     EXPECT_TRUE(shownBoxes().empty());

@@ -28,10 +28,10 @@ std::string describe(const testing::TestParamInfo<Case>& info) {
 }
 
 // An instance of the module with a sample model loaded from its folder.
-kwo::Effect loaded(const std::string& model) {
+kwo_client::Effect loaded(const std::string& model) {
     const std::string file = "PIXELS-" + model + ".ASC"; // a name no other test lists
     writeModel(file, sampleModel(model));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     shownBoxes();
     restore(effect, settingsBlock(1, 0x00FF00, file));
     EXPECT_TRUE(shownBoxes().empty()) << file << " did not load";
@@ -59,7 +59,7 @@ TEST_P(SamePixels, AsTheCorePipelineDrawsThem) {
     constexpr int kLastPass = 90;
     const std::vector<Frame> reference =
         referenceSequence(sampleModel(c.model), c.width, c.height, kLastPass, 0x00FF00);
-    kwo::Effect effect = loaded(c.model);
+    kwo_client::Effect effect = loaded(c.model);
     int pass = 0;
     for (int compared : {1, 30, 90}) {
         Frame frame;
@@ -84,7 +84,7 @@ class StoredGolden : public testing::TestWithParam<const char*> {};
 // golden tests check it.
 TEST_P(StoredGolden, FramesAreTheOnesTheLinuxBuildDraws) {
     const std::string model = GetParam();
-    kwo::Effect effect = loaded(model);
+    kwo_client::Effect effect = loaded(model);
     int pass = 0;
     for (int stored : {1, 30, 60, 90}) {
         Frame frame;
@@ -94,8 +94,8 @@ TEST_P(StoredGolden, FramesAreTheOnesTheLinuxBuildDraws) {
         }
         char name[64];
         std::snprintf(name, sizeof name, "/tests/golden/%s-%03d.png", model.c_str(), stored);
-        ::Frame golden; // a PNG file's frame
-        ASSERT_TRUE(readFramePng(std::string(ORX_SOURCE_DIR) + name, golden)) << name;
+        kwo_client::Frame golden; // a PNG file's frame
+        ASSERT_TRUE(kwo_client::readFramePng(std::string(ORX_SOURCE_DIR) + name, golden)) << name;
         ASSERT_EQ(golden.width, 80);
         ASSERT_EQ(golden.height, 60);
         ASSERT_GT(drawnPixels(golden.pixels), 0) << name;

@@ -10,13 +10,13 @@ namespace {
 using namespace effect_test;
 
 TEST(SettingsBlock, ANewInstanceSavesEightBytes) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     EXPECT_EQ(savedSettings(effect), (Block{0x01, 0, 0, 0, 0x00, 0xFF, 0x00, 0x00}));
 }
 
 TEST(SettingsBlock, TheNameFollowsWithoutTerminator) {
     writeModel("ABCD.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(0, 0x00102030, "ABCD.ASC"));
     EXPECT_TRUE(shownBoxes().empty()) << "the named model loads";
     const Block saved = savedSettings(effect);
@@ -45,7 +45,7 @@ TEST(SettingsBlock, ShortBlocksSetOnlyTheFieldsTheyHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        kwo::Effect effect = module().newEffect();
+        kwo_client::Effect effect = module().newEffect();
         restore(effect, c.block);
         shownBoxes(); // names like "Q" are not model files
         EXPECT_EQ(savedSettings(effect), c.saved);
@@ -55,11 +55,11 @@ TEST(SettingsBlock, ShortBlocksSetOnlyTheFieldsTheyHold) {
 TEST(SettingsBlock, LengthsOfZeroOrBelowReadNothing) {
     const Block bytes = settingsBlock(0, 0x00ABCDEF, "X.ASC");
     for (std::int32_t length : {0, -1, -8, INT32_MIN}) {
-        kwo::Effect effect = module().newEffect();
+        kwo_client::Effect effect = module().newEffect();
         effect.loadSettings(bytes.data(), length);
         EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, "")) << length;
     }
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     effect.loadSettings(nullptr, 8); // no bytes at all
     EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, ""));
     EXPECT_TRUE(shownBoxes().empty());
@@ -67,7 +67,7 @@ TEST(SettingsBlock, LengthsOfZeroOrBelowReadNothing) {
 
 TEST(SettingsBlock, ABlockWithoutNameKeepsTheLoadedModel) {
     writeModel("KEEP.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00FF00, "KEEP.ASC"));
     renderPasses(effect, 80, 60, 4);
     restore(effect, settingsBlock(1, 0x000080, ""));
@@ -83,9 +83,9 @@ TEST(SettingsBlock, SavingAndRestoringGivesTheSameSettings) {
                             settingsBlock(1, 0x000000FF, ""),
                             settingsBlock(-3, 0xFF123456, "ROUND.ASC")};
     for (const Block& block : blocks) {
-        kwo::Effect first = module().newEffect();
+        kwo_client::Effect first = module().newEffect();
         restore(first, block);
-        kwo::Effect second = module().newEffect();
+        kwo_client::Effect second = module().newEffect();
         restore(second, savedSettings(first));
         EXPECT_EQ(savedSettings(second), block);
     }
@@ -94,7 +94,7 @@ TEST(SettingsBlock, SavingAndRestoringGivesTheSameSettings) {
 
 TEST(SettingsBlock, TheRestoredColourIsTheDrawingColour) {
     writeModel("COLOUR.ASC", sampleModel("cube"));
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     restore(effect, settingsBlock(1, 0x00C08040, "COLOUR.ASC"));
     const Frame frame = renderPasses(effect, 80, 60, 1);
     EXPECT_GT(drawnPixels(frame), 0);

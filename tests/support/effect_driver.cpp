@@ -22,7 +22,7 @@ StagedModule::StagedModule(const std::string& folderPrefix) {
 #else
     fs::create_symlink(ORX_MODULE_PATH, folder_ / "3d.orx");
 #endif
-    module_ = std::make_unique<kwo::Module>((folder_ / "3d.orx").string());
+    module_ = std::make_unique<kwo_client::Module>((folder_ / "3d.orx").string());
 }
 
 StagedModule::~StagedModule() {
@@ -61,7 +61,7 @@ Block settingsBlock(std::int32_t enabled, std::uint32_t color, const std::string
     return block;
 }
 
-Block savedSettings(const kwo::Effect& effect) {
+Block savedSettings(const kwo_client::Effect& effect) {
     Block buffer(300, 0xAB);
     const std::int32_t length = effect.saveSettings(buffer.data());
     EXPECT_GE(length, 8);
@@ -72,11 +72,11 @@ Block savedSettings(const kwo::Effect& effect) {
     return buffer;
 }
 
-void restore(const kwo::Effect& effect, const Block& block) {
+void restore(const kwo_client::Effect& effect, const Block& block) {
     effect.loadSettings(block.data(), static_cast<std::int32_t>(block.size()));
 }
 
-Frame renderPasses(const kwo::Effect& effect, int width, int height, int passes,
+Frame renderPasses(const kwo_client::Effect& effect, int width, int height, int passes,
                    std::uint32_t background, bool accumulate) {
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     Frame frame(size, background);

@@ -25,13 +25,13 @@ class StagedModule {
     StagedModule& operator=(const StagedModule&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
-    const kwo::Module& module() const { return *module_; }
+    const kwo_client::Module& module() const { return *module_; }
     // Writes a model file into the module's folder; returns its path.
     std::filesystem::path writeModel(const std::string& name, const std::string& text) const;
 
   private:
     std::filesystem::path folder_;
-    std::unique_ptr<kwo::Module> module_;
+    std::unique_ptr<kwo_client::Module> module_;
 };
 
 using Frame = std::vector<std::uint32_t>;
@@ -43,7 +43,7 @@ const StagedModule& stagedModule();
 inline const std::filesystem::path& moduleFolder() {
     return stagedModule().folder();
 }
-inline const kwo::Module& module() {
+inline const kwo_client::Module& module() {
     return stagedModule().module();
 }
 // Writes a model file into the module's folder; returns its path.
@@ -57,12 +57,12 @@ std::string malformedModel();
 // A settings block as the host stores it.
 Block settingsBlock(std::int32_t enabled, std::uint32_t color, const std::string& name);
 // What the instance saves, checked for its length and terminator.
-Block savedSettings(const kwo::Effect& effect);
-void restore(const kwo::Effect& effect, const Block& block);
+Block savedSettings(const kwo_client::Effect& effect);
+void restore(const kwo_client::Effect& effect, const Block& block);
 
 // `passes` frame passes on one buffer; a fresh buffer of `background` each
 // pass unless `accumulate`. The frame after the last pass.
-Frame renderPasses(const kwo::Effect& effect, int width, int height, int passes,
+Frame renderPasses(const kwo_client::Effect& effect, int width, int height, int passes,
                    std::uint32_t background = 0, bool accumulate = false);
 
 // The frames of the same passes through the core pipeline, on a scene read

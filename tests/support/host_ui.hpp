@@ -7,7 +7,7 @@
 // loop (tests/windows/host_ui.cpp).
 #pragma once
 
-#include "host/win32.hpp"
+#include "module/win32.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,7 @@ using namespace effect_test;
 using win_test::windowText;
 
 TEST_F(ConfigPanel, IsTheResourcesDialogInsideTheHostsWindow) {
-    kwo::Effect effect = module().newEffect();
+    kwo_client::Effect effect = module().newEffect();
     HWND panel = open(effect);
     ASSERT_TRUE(IsWindow(panel));
     const LONG style = GetWindowLongA(panel, GWL_STYLE);

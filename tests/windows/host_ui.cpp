@@ -58,7 +58,7 @@ bool isMessageBox(HWND window) {
 
 ShownBox readBox(HWND box) {
     ShownBox shown{
-        GetWindow(box, GW_OWNER), windowText(box), itemText(box, kwo_host::kMessageBoxText), {}};
+        GetWindow(box, GW_OWNER), windowText(box), itemText(box, kwo_client::kMessageBoxText), {}};
     for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
         HWND button = GetDlgItem(box, id);
         if (button != nullptr && IsWindowVisible(button)) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "client/window_text.hpp"
-#include "host/win32.hpp"
+#include "module/win32.hpp"
 
 #include <atomic>
 #include <functional>
@@ -45,9 +45,9 @@ class ModalAnswer {
     std::thread worker_;
 };
 
-using kwo_host::isDialog;
-using kwo_host::itemText;
-using kwo_host::windowText;
+using kwo_client::isDialog;
+using kwo_client::itemText;
+using kwo_client::windowText;
 // A mouse click on a dialog's button, through the button itself.
 void clickButton(HWND dialog, int id);
 

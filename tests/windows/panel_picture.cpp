@@ -12,6 +12,9 @@
 
 namespace {
 
+using kwo_client::Frame;
+using kwo_client::writeFramePng;
+
 constexpr char kHostClass[] = "OrxPanelPictureHost";
 constexpr int kModelList = 1001;
 constexpr int kMargin = 8;
@@ -84,12 +87,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: panel_picture MODULE OUTPUT.png\n");
         return 2;
     }
-    kwo::Module module(argv[1]);
+    kwo_client::Module module(argv[1]);
     if (!module.ok()) {
         std::fprintf(stderr, "cannot load %s\n", argv[1]);
         return 1;
     }
-    kwo::Effect effect = module.newEffect();
+    kwo_client::Effect effect = module.newEffect();
 
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;

@@ -23,7 +23,7 @@ TEST(Slots, WorkAsThiscallAndTakeTheirArgumentsOffTheStack) {
         return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
     };
 
-    const ProbedCall described = probeSlot(instance, kwo::kDescribe, nullptr, 0);
+    const ProbedCall described = probeSlot(instance, kwo_client::kDescribe, nullptr, 0);
     EXPECT_EQ(described.leftBytes, 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(described.result)),
                  "Render ORX / 3D");
@@ -31,12 +31,12 @@ TEST(Slots, WorkAsThiscallAndTakeTheirArgumentsOffTheStack) {
     shownBoxes();
     const Block block = settingsBlock(1, 0x00C08040, "SLOTS.ASC");
     const std::uint32_t loadArgs[] = {word(block.data()), static_cast<std::uint32_t>(block.size())};
-    EXPECT_EQ(probeSlot(instance, kwo::kLoadSettings, loadArgs, 2).leftBytes, 0);
+    EXPECT_EQ(probeSlot(instance, kwo_client::kLoadSettings, loadArgs, 2).leftBytes, 0);
     EXPECT_TRUE(shownBoxes().empty());
 
     Block saved(300, 0xAB);
     const std::uint32_t saveArgs[] = {word(saved.data())};
-    const ProbedCall save = probeSlot(instance, kwo::kSaveSettings, saveArgs, 1);
+    const ProbedCall save = probeSlot(instance, kwo_client::kSaveSettings, saveArgs, 1);
     EXPECT_EQ(save.leftBytes, 0);
     ASSERT_EQ(save.result, block.size());
     saved.resize(save.result);
@@ -44,7 +44,7 @@ TEST(Slots, WorkAsThiscallAndTakeTheirArgumentsOffTheStack) {
 
     Frame frame(80 * 60, 0);
     const std::uint32_t renderArgs[] = {7, 8, word(frame.data()), 9, 80, 60};
-    const ProbedCall render = probeSlot(instance, kwo::kRenderFrame, renderArgs, 6);
+    const ProbedCall render = probeSlot(instance, kwo_client::kRenderFrame, renderArgs, 6);
     EXPECT_EQ(render.leftBytes, 0);
     EXPECT_EQ(render.result, 0u);
     EXPECT_EQ(frame, referencePasses(sampleModel("cube"), 80, 60, 1, 0x00C08040));
@@ -52,7 +52,7 @@ TEST(Slots, WorkAsThiscallAndTakeTheirArgumentsOffTheStack) {
     HWND parent = createHostWindow();
     ASSERT_NE(parent, nullptr);
     const std::uint32_t panelArgs[] = {word(module().handle()), word(parent)};
-    const ProbedCall panel = probeSlot(instance, kwo::kOpenConfigPanel, panelArgs, 2);
+    const ProbedCall panel = probeSlot(instance, kwo_client::kOpenConfigPanel, panelArgs, 2);
     EXPECT_EQ(panel.leftBytes, 0);
     HWND opened = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(panel.result));
     ASSERT_TRUE(IsWindow(opened));
@@ -61,7 +61,7 @@ TEST(Slots, WorkAsThiscallAndTakeTheirArgumentsOffTheStack) {
     DestroyWindow(parent);
 
     const std::uint32_t destroyArgs[] = {1}; // free the memory too
-    EXPECT_EQ(probeSlot(instance, kwo::kDestroy, destroyArgs, 1).leftBytes, 0);
+    EXPECT_EQ(probeSlot(instance, kwo_client::kDestroy, destroyArgs, 1).leftBytes, 0);
 }
 
 // Bytes of every heap block in use in the process, the C runtime's heap
@@ -97,7 +97,7 @@ TEST(Slots, DestroyingThroughSlotZeroGivesTheMemoryBack) {
     const std::size_t grown = heapBytesInUse() - before;
     EXPECT_GE(grown, kInstances * 262u) << "the heap walk sees the instances";
     for (void* instance : instances) {
-        kwo::callSlot<void>(instance, kwo::kDestroy, std::uint32_t{1});
+        kwo_client::callSlot<void>(instance, kwo_client::kDestroy, std::uint32_t{1});
     }
     const std::size_t after = heapBytesInUse();
     EXPECT_LT(after > before ? after - before : 0, kInstances * 64u)
