@@ -3,9 +3,11 @@
 // reader, or makes it take all the memory or all the time there is, ends the
 // child and not kwo-host. kwo-host runs itself for it, with a subcommand no
 // one else uses; the child writes the source's records to its standard
-// output once and ends.
+// output once and ends. One interface; each system has a file of its own
+// behind it (fence_supervisor.hpp).
 #pragma once
 
+#include "fence_limits.hpp"
 #include "import/model_import.hpp"
 
 #include <csignal>
@@ -13,20 +15,6 @@
 #include <string>
 
 namespace kwo_host {
-
-struct FenceLimits {
-    unsigned long long memoryBytes; // address space of the child
-    double seconds;                 // its wall-clock time
-};
-
-// 8 GiB where kwo-host is a 64-bit program, 1.5 GiB where it is a 32-bit
-// one; 120 s.
-FenceLimits defaultFenceLimits();
-
-// "2 GiB", "1.5 GiB", "512 MiB".
-std::string memoryText(unsigned long long bytes);
-// "512M", "2G", "1.5G" or plain bytes; nullopt when the text is none of these.
-std::optional<unsigned long long> parseMemory(const std::string& text);
 
 // The subcommand the child is started with: `kwo-host fenced-read FILE`.
 extern const char* const kFencedReadCommand;
