@@ -5,15 +5,19 @@
 
 #include "module/win32.hpp"
 
+// After the Win32 names it takes its styles from.
+#include "resources/config_panel.hpp"
+
 #include <atomic>
 #include <cstdint>
 
 class ModelEffect;
 
-inline constexpr int kPanelTemplateId = 109;
-inline constexpr int kEnableCheckBoxId = 1000;
-inline constexpr int kModelListId = 1001;
-inline constexpr int kColorSwatchId = 1036;
+// As the resource script numbers them.
+inline constexpr int kPanelTemplateId = orx_dialog::IDD_CONFIG_PANEL;
+inline constexpr int kEnableCheckBoxId = orx_dialog::IDC_ENABLE_CHECK_BOX;
+inline constexpr int kModelListId = orx_dialog::IDC_MODEL_LIST;
+inline constexpr int kColorSwatchId = orx_dialog::IDC_COLOR_SWATCH;
 
 // All panels act on the instance whose panel was opened last.
 extern std::atomic<ModelEffect*> dialogTarget;

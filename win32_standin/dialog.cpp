@@ -7,6 +7,9 @@
 #include "win32_standin/standin.hpp"
 #include "win32_standin/window_registry.hpp"
 
+// After the Win32 names it takes its styles from.
+#include "resources/config_panel.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -20,30 +23,18 @@ namespace {
 using kwo_win32::Window;
 using kwo_win32::WindowKind;
 
-struct TemplateControl {
-    int id;
-    const char* windowClass;
-    DWORD style;
-    RECT units; // left, top, right, bottom in dialog units
-    const char* text;
-};
+using orx_dialog::DialogControl;
+using orx_dialog::DialogUnits;
 
-// Template 109 as the module's resource script gives it.
-constexpr DWORD kPanelStyle = WS_CHILD | DS_SETFONT;
-constexpr RECT kPanelUnits{0, 0, 137, 137};
-const TemplateControl kPanelControls[] = {
-    {1000,
-     "button",
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-     {0, 0, 69, 10},
-     "Enable 3D effect"},
-    {1036, "button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, {115, 12, 137, 25}, ""},
-    {1001,
-     "combobox",
-     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT | CBS_UPPERCASE,
-     {1, 12, 111, 104},
-     ""},
-};
+// The one template there is, the module's dialog 109, as its resource
+// script gives it (resources/config_panel.rc).
+using orx_dialog::kDialogControls;
+using orx_dialog::kDialogId;
+using orx_dialog::kDialogStyle;
+
+RECT rectOf(const DialogUnits& units) {
+    return RECT{units.x, units.y, units.x + units.width, units.y + units.height};
+}
 
 // Dialog base units of 8-point MS Sans Serif at 96 dots per inch.
 constexpr int kBaseUnitX = 6;
@@ -77,19 +68,18 @@ WindowKind kindOf(DWORD style, const char* windowClass) {
     return (style & 0xF) == BS_OWNERDRAW ? WindowKind::OwnerDrawButton : WindowKind::CheckBox;
 }
 
-Window* makeControl(Window* dialog, const TemplateControl& control) {
+Window* makeControl(Window* dialog, const DialogControl& control) {
     auto window = std::make_unique<Window>();
     window->kind = kindOf(control.style, control.windowClass);
     window->parent = dialog;
     window->id = control.id;
     window->windowClass = control.windowClass;
     window->style = control.style;
-    window->dialogUnits = control.units;
+    window->dialogUnits = rectOf(control.units);
     window->text = control.text;
     if (window->kind == WindowKind::OwnerDrawButton) {
-        kwo_win32::initSurface(window->surface,
-                               unitsToPixelsX(control.units.right - control.units.left),
-                               unitsToPixelsY(control.units.bottom - control.units.top));
+        kwo_win32::initSurface(window->surface, unitsToPixelsX(control.units.width),
+                               unitsToPixelsY(control.units.height));
     }
     Window* raw = addWindow(std::move(window));
     dialog->children.push_back(raw);
@@ -391,7 +381,7 @@ HWND CreateDialogParamA(HINSTANCE /*instance*/, LPCSTR templateName, HWND parent
     {
         std::lock_guard<std::recursive_mutex> guard(kwo_win32::windowLock());
         // Only template 109 exists, and a child dialog needs a parent.
-        if (reinterpret_cast<ULONG_PTR>(templateName) != 109 ||
+        if (reinterpret_cast<ULONG_PTR>(templateName) != static_cast<ULONG_PTR>(kDialogId) ||
             kwo_win32::findWindow(parent) == nullptr) {
             return nullptr;
         }
@@ -399,12 +389,12 @@ HWND CreateDialogParamA(HINSTANCE /*instance*/, LPCSTR templateName, HWND parent
         window->kind = WindowKind::Dialog;
         window->parent = kwo_win32::findWindow(parent);
         window->windowClass = "#32770";
-        window->style = kPanelStyle;
-        window->dialogUnits = kPanelUnits;
+        window->style = kDialogStyle;
+        window->dialogUnits = rectOf(orx_dialog::kDialogUnits);
         window->dialogProc = dialogProc;
         Window* raw = addWindow(std::move(window));
         raw->parent->children.push_back(raw);
-        for (const TemplateControl& control : kPanelControls) {
+        for (const DialogControl& control : kDialogControls) {
             makeControl(raw, control);
         }
         dialog = handleOf(raw);

@@ -61,8 +61,15 @@ TEST_F(ConfigPanel, TheDialogHasTheControlsOfTheResourceScript) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string script = text.str();
+    // The script names each control's id with a #define.
+    std::map<std::string, int> ids;
+    const std::regex define(R"re(#define\s+(\w+)\s+(\d+))re");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), define);
+         it != std::sregex_iterator(); ++it) {
+        ids[(*it)[1].str()] = std::stoi((*it)[2].str());
+    }
     const std::regex control(
-        R"re(CONTROL\s+"([^"]*)",\s*(\d+),\s*"(\w+)",\s*([A-Z_| ]+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))re");
+        R"re(CONTROL\s+"([^"]*)",\s*(\w+),\s*"(\w+)",\s*([A-Z_| ]+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))re");
     const std::map<std::string, DWORD> styles = {{"WS_CHILD", WS_CHILD},
                                                  {"WS_VISIBLE", WS_VISIBLE},
                                                  {"WS_TABSTOP", WS_TABSTOP},
@@ -83,7 +90,8 @@ TEST_F(ConfigPanel, TheDialogHasTheControlsOfTheResourceScript) {
         ASSERT_LT(index, controls.size());
         const kwo_win32::ControlInfo& built = controls[index];
         EXPECT_EQ(built.text, m[1].str());
-        EXPECT_EQ(built.id, std::stoi(m[2].str()));
+        ASSERT_EQ(ids.count(m[2].str()), 1u) << m[2].str();
+        EXPECT_EQ(built.id, ids.at(m[2].str()));
         EXPECT_EQ(built.windowClass, m[3].str());
         DWORD style = 0;
         std::stringstream names(m[4].str());

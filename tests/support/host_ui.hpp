@@ -9,6 +9,9 @@
 
 #include "module/win32.hpp"
 
+// After the Win32 names it takes its styles from.
+#include "resources/config_panel.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,9 +22,9 @@
 namespace effect_test {
 
 // The panel's controls, as dialog template 109 numbers them.
-inline constexpr int kCheckBox = 1000;
-inline constexpr int kModelList = 1001;
-inline constexpr int kSwatch = 1036;
+inline constexpr int kCheckBox = orx_dialog::IDC_ENABLE_CHECK_BOX;
+inline constexpr int kModelList = orx_dialog::IDC_MODEL_LIST;
+inline constexpr int kSwatch = orx_dialog::IDC_COLOR_SWATCH;
 
 // A settings colour (0x00RRGGBB) in the system's order (0x00BBGGRR).
 constexpr COLORREF systemColour(std::uint32_t rgb) {

@@ -8,6 +8,9 @@
 #include "client/effect_client.hpp"
 #include "client/png_frame.hpp"
 
+// After the Win32 names it takes its styles from.
+#include "resources/config_panel.hpp"
+
 #include <cstdio>
 
 namespace {
@@ -16,7 +19,7 @@ using kwo_client::Frame;
 using kwo_client::writeFramePng;
 
 constexpr char kHostClass[] = "OrxPanelPictureHost";
-constexpr int kModelList = 1001;
+constexpr int kModelList = orx_dialog::IDC_MODEL_LIST;
 constexpr int kMargin = 8;
 
 // A window and its visible children, in their stacking order, with the
