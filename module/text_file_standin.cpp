@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 std::FILE* openTextFile(const char* path) {
-    const std::string resolved = kwo_win32::hostPath(path);
+    const std::string resolved = kwo_win32::linuxPath(path);
     struct stat info;
     if (::stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         return nullptr;

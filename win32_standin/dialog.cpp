@@ -94,14 +94,6 @@ void destroyTree(Window* window) {
     windows().erase(window);
 }
 
-std::string upperCase(const char* text) {
-    std::string out = text;
-    for (char& c : out) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 // The system's sorted list orders entries as its string comparison does. For
 // the characters of upper-case file names: punctuation first, in this order,
 // then digits, then letters. Hyphens and apostrophes are passed over and only
@@ -138,7 +130,7 @@ std::vector<int> sortKey(const std::string& entry) {
 
 // Entries are upper case, as the list shows them.
 LRESULT addString(Window& list, const char* text) {
-    const std::string entry = upperCase(text);
+    const std::string entry = kwo_win32::upperCaseText(text);
     const std::vector<int> key = sortKey(entry);
     auto at = std::upper_bound(
         list.entries.begin(), list.entries.end(), key,

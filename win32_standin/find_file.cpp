@@ -46,8 +46,8 @@ bool matchesMask(const char* name, const char* mask) {
     if (*name == '\0') {
         return false;
     }
-    const bool same = *mask == '?' || std::toupper(static_cast<unsigned char>(*name)) ==
-                                          std::toupper(static_cast<unsigned char>(*mask));
+    const bool same =
+        *mask == '?' || kwo_win32::upperLetter(*name) == kwo_win32::upperLetter(*mask);
     return same && matchesMask(name + 1, mask + 1);
 }
 

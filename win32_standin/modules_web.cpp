@@ -4,6 +4,7 @@
 // module's folder is the folder of that path, as on disk.
 #include "win32_standin/linked_modules.hpp"
 #include "win32_standin/paths.hpp"
+#include "win32_standin/standin.hpp"
 
 #include <unistd.h>
 
@@ -30,13 +31,6 @@ std::mutex registryLock;
 std::map<std::string, std::unique_ptr<LinkedModule>>& registry() {
     static std::map<std::string, std::unique_ptr<LinkedModule>> modules;
     return modules;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 std::string absolutePath(const std::string& path) {
@@ -69,7 +63,7 @@ void linkModule(const std::string& fileName, std::vector<LinkedExport> exports) 
     std::lock_guard<std::mutex> guard(registryLock);
     auto module = std::make_unique<LinkedModule>();
     module->exports = std::move(exports);
-    registry()[upperCase(fileName)] = std::move(module);
+    registry()[kwo_win32::upperCaseText(fileName)] = std::move(module);
 }
 
 } // namespace kwo_win32
@@ -84,7 +78,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     const std::size_t cut = path.rfind('/');
     const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     std::lock_guard<std::mutex> guard(registryLock);
-    auto found = registry().find(upperCase(name));
+    auto found = registry().find(kwo_win32::upperCaseText(name));
     if (found == registry().end()) {
         return nullptr;
     }

@@ -36,14 +36,20 @@ unsigned long copyModuleFileName(const std::string& path, char* fileName, unsign
     return size;
 }
 
+std::string upperCaseText(std::string text) {
+    for (char& c : text) {
+        c = upperLetter(c);
+    }
+    return text;
+}
+
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upperLetter(x) == upperLetter(y);
            });
 }
 
-std::string hostPath(const char* windowsPath) {
+std::string linuxPath(const char* windowsPath) {
     std::string path = toLinuxSeparators(windowsPath);
     struct stat info;
     if (::stat(path.c_str(), &info) == 0) {

@@ -31,7 +31,11 @@ KWO_WIN32_API void setMessageBoxEcho(bool echo);
 // The Linux path of a Windows-style path ('\\' for '/'), its last part matched
 // without regard to letter case when no entry has that exact name, as Windows
 // opens files.
-KWO_WIN32_API std::string hostPath(const char* windowsPath);
+KWO_WIN32_API std::string linuxPath(const char* windowsPath);
+
+// Text as an upper-case list (CBS_UPPERCASE) shows it and as names are
+// matched without regard to case: the ASCII letters in upper case.
+KWO_WIN32_API std::string upperCaseText(std::string text);
 
 // The user's part in the colour dialog: the answer sees the structure as the
 // caller filled it, may change the colour and the custom colours, and returns
