@@ -64,13 +64,17 @@ build() {
   # shellcheck disable=SC2086
   cmake --build "$builds/$name" -j "$jobs" --target $targets
 }
+# Each build installs what ships of it straight into an archive's folder
+# (ORX_INSTALL_DIR .): the install() rules are the one list of what the
+# release holds, the readmes and licences with them (ORX_INSTALL_TEXTS).
+texts=(-DORX_INSTALL_TEXTS=ON -DORX_INSTALL_DIR=.)
 # The installed run path, $ORIGIN, instead of the build folder's.
-build linux "orx_module kwo-host" -DORX_BUILD_IMPORT=ON -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
-build windows "orx_module kwo-host" -DORX_BUILD_IMPORT=ON \
+build linux "orx_module kwo-host" "${texts[@]}" -DORX_BUILD_IMPORT=ON -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
+build windows "orx_module kwo-host" "${texts[@]}" -DORX_BUILD_IMPORT=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake"
 # The page carries the model import too (import.wasm, from the emscripten
 # build of the cross libraries).
-build web orx_one_file_page -DORX_BUILD_TOOLS=OFF -DORX_BUILD_IMPORT=ON \
+build web orx_one_file_page -DORX_INSTALL_DIR=. -DORX_BUILD_TOOLS=OFF -DORX_BUILD_IMPORT=ON \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/linux/CMakeCache.txt")
@@ -80,44 +84,15 @@ stage=$builds/stage
 rm -rf "$stage"
 mkdir -p "$stage/$windows" "$stage/$linux"
 
-# What both archives carry: the models, and the licence where the project has one.
-common_files() {
-  cp models/*.asc "$1/"
-  if [ -f LICENSE ]; then
-    cp LICENSE "$1/LICENSE.txt"
-  else
-    echo "release.sh: the project has no LICENSE file; $2 carries none" >&2
-  fi
-}
-crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
-# kwo-host.exe and the page carry the import's libraries, built from Debian's
-# sources: their copyright and licence texts, as Debian ships them.
-third_party() {
-  local package
-  for package in libassimp-dev libmeshoptimizer-dev zlib1g-dev libgif-dev libstb-dev libutfcpp-dev; do
-    printf '==== %s (Debian package %s) ====\n\n' "${package%-dev}" "$package"
-    cat "/usr/share/doc/$package/copyright"
-    printf '\n'
-  done
-}
-
-cp "$builds/windows/module/3d.orx" "$builds/windows/module/kwo-host.exe" "$stage/$windows/"
-i686-w64-mingw32-strip "$stage/$windows/3d.orx" "$stage/$windows/kwo-host.exe"
+# The Windows folder: the module, kwo-host.exe, the page as one file, the
+# models and texts; the binaries stripped.
+cmake --install "$builds/windows" --prefix "$stage/$windows" --strip >/dev/null
+cmake --install "$builds/web" --prefix "$stage/$windows" >/dev/null
 # Nothing the oldest Windows it claims (XP SP3) lacks.
 bash tests/release/check_imports.sh tests/release/xp_sp3_imports.txt "$stage/$windows/3d.orx" \
   "$stage/$windows/kwo-host.exe"
-cp "$builds/web/one-file/3d-orx.html" "$stage/$windows/3d-orx-page.html"
-crlf docs/release/README-Windows.txt "$stage/$windows/README-Windows.txt"
-third_party >"$stage/$windows/THIRD-PARTY.txt.lf"
-crlf "$stage/$windows/THIRD-PARTY.txt.lf" "$stage/$windows/THIRD-PARTY.txt"
-rm "$stage/$windows/THIRD-PARTY.txt.lf"
-common_files "$stage/$windows" "the zip"
-
-cp "$builds/linux/module/3d.orx" "$builds/linux/module/libkwo_win32.so" "$builds/linux/module/kwo-host" \
-  "$stage/$linux/"
-strip "$stage/$linux/3d.orx" "$stage/$linux/libkwo_win32.so" "$stage/$linux/kwo-host"
-cp docs/release/README-Linux.txt "$stage/$linux/README.txt"
-common_files "$stage/$linux" "the tarball"
+# The Linux folder: the module with its Win32 stand-in, kwo-host, the models and texts.
+cmake --install "$builds/linux" --prefix "$stage/$linux" --strip >/dev/null
 
 # Fixed modes and dates; names in byte order.
 find "$stage" -type d -exec chmod 755 {} +
