@@ -21,7 +21,7 @@ enum Slot : int {
 };
 
 // Calls slot `slot` of an instance's table with `this` = instance, in the
-// calling convention the module's table has (host/win32.hpp).
+// calling convention the module's table has (module/win32.hpp).
 template <typename Result, typename... Args>
 Result callSlot(void* instance, int slot, Args... args) {
     using Function = Result(ORX_THISCALL*)(void*, Args...);

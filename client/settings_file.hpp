@@ -1,6 +1,6 @@
 // Settings blocks on disk: the bytes an instance's saveSettings gives, kept in
 // a file as they are, and read back for loadSettings. The bytes are the
-// effect's own (host/settings_codec.hpp).
+// effect's own (module/settings_codec.hpp).
 #pragma once
 
 #include "module/model_paths.hpp"

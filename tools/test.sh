@@ -74,6 +74,6 @@ bash tools/release.sh
 bash tests/release/unpacked_test.sh dist/3d-orx-*-win32.zip
 # The source-format check lists the files itself: a copy of the project
 # without git is checked the same way.
-find scene view raster host client import kwo_host tests bench web \( -name '*.cpp' -o -name '*.hpp' \) -print0 2>/dev/null |
+find scene view raster module win32_standin files client import kwo_host tests bench web \( -name '*.cpp' -o -name '*.hpp' \) -print0 2>/dev/null |
   xargs -0 clang-format --dry-run --Werror
 echo "all tests passed"

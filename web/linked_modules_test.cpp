@@ -1,4 +1,4 @@
-// The page's module loading (host/linux_win32/modules_web.cpp), built
+// The page's module loading (win32_standin/modules_web.cpp), built
 // natively on its own: a module linked into the program, loaded by the file
 // name that ends a path, named by the path it was first loaded from.
 #include "win32_standin/linked_modules.hpp"

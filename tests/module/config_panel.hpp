@@ -1,7 +1,7 @@
 // The configuration panel's tests, in a host's window: the suite's model
 // files and what every test of the panel needs. The tests of both platforms
 // are in config_panel_test.cpp here; what only one platform can see is in
-// tests/host/ and tests/windows/, in the same suite.
+// tests/linux/ and tests/windows/, in the same suite.
 #pragma once
 
 #include "tests/support/effect_driver.hpp"

@@ -2,7 +2,7 @@
 // working the panel's controls and answering the colour dialog, and the
 // message boxes the module shows. One interface for the module's tests on
 // both platforms: on Linux the Win32 stand-in plays the system
-// (tests/host/host_ui.cpp); on Windows the system's own windows are worked
+// (tests/linux/host_ui.cpp); on Windows the system's own windows are worked
 // from a second thread while the thread that opened them waits in their modal
 // loop (tests/windows/host_ui.cpp).
 #pragma once
