@@ -13,9 +13,9 @@
 namespace kwo_client {
 
 Bytes encodeSettings(const Settings& settings) {
-    Bytes out(kSettingsFieldsSize + settings.modelName.size() + 1);
-    out.resize(static_cast<std::size_t>(
-        writeSettingsBlock(out.data(), settings.enabled, settings.color, settings.modelName)));
+    Bytes out(orx_module::kSettingsFieldsSize + settings.modelName.size() + 1);
+    out.resize(static_cast<std::size_t>(orx_module::writeSettingsBlock(
+        out.data(), settings.enabled, settings.color, settings.modelName)));
     return out;
 }
 
@@ -23,7 +23,8 @@ Settings decodeSettings(const Bytes& block) {
     constexpr std::int32_t kLongest = std::numeric_limits<std::int32_t>::max();
     const auto length =
         static_cast<std::int32_t>(std::min(block.size(), static_cast<std::size_t>(kLongest)));
-    const SettingsFields fields = readSettingsBlock(block.data(), length, kLongest);
+    const orx_module::SettingsFields fields =
+        orx_module::readSettingsBlock(block.data(), length, kLongest);
     Settings settings;
     settings.enabled = fields.enabled.value_or(settings.enabled);
     settings.color = fields.color.value_or(settings.color);

@@ -16,7 +16,8 @@ namespace kwo_client {
 using Bytes = std::vector<std::uint8_t>;
 
 // saveSettings writes the name with its terminator: it needs this much room.
-inline constexpr std::size_t kSaveBufferSize = kSettingsFieldsSize + kModelNameSize;
+inline constexpr std::size_t kSaveBufferSize =
+    orx_module::kSettingsFieldsSize + orx_module::kModelNameSize;
 // Longer files are not settings blocks.
 inline constexpr std::uintmax_t kLargestSettingsFile = 65536;
 

@@ -45,7 +45,7 @@ void checkModelName(const std::string& name, const std::string& where) {
         throw Failure("the model name of " + where + " is " + std::to_string(name.size()) +
                       " bytes long; the effect keeps at most " + std::to_string(kLongestModelName));
     }
-    if (!isPlainFileName(name.c_str())) {
+    if (!orx_module::isPlainFileName(name.c_str())) {
         throw Failure("\"" + utf8Of(kwo_client::pathFromCodePage(name)) + "\" (" + where +
                       ") is not a model name the effect loads: it must be a plain file name, "
                       "without '\\', '/' or ':', not only dots and spaces, and not a device "
@@ -54,7 +54,7 @@ void checkModelName(const std::string& name, const std::string& where) {
 }
 
 bool isLoadableName(const std::string& name) {
-    return name.size() <= kLongestModelName && isPlainFileName(name.c_str());
+    return name.size() <= kLongestModelName && orx_module::isPlainFileName(name.c_str());
 }
 
 fs::path findInFolder(const fs::path& folder, const std::string& name) {

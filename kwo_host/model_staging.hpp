@@ -17,7 +17,7 @@
 namespace kwo_host {
 
 // The longest model name a settings block keeps whole.
-inline constexpr std::size_t kLongestModelName = kModelNameSize - 1;
+inline constexpr std::size_t kLongestModelName = orx_module::kModelNameSize - 1;
 
 // Refuses a name the effect would not load from its folder; where says whose name it is.
 void checkModelName(const std::string& name, const std::string& where);

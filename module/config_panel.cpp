@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace orx_module {
+
 std::atomic<ModelEffect*> dialogTarget{nullptr};
 COLORREF customColors[16];
 
@@ -143,3 +145,5 @@ INT_PTR CALLBACK configDialogProc(HWND panel, UINT message, WPARAM wParam, LPARA
         return 0;
     }
 }
+
+} // namespace orx_module

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace orx_module {
+
 class ModelEffect;
 
 // As the resource script numbers them.
@@ -34,3 +36,5 @@ INT_PTR CALLBACK configDialogProc(HWND panel, UINT message, WPARAM wParam, LPARA
 void fillModelList(HWND panel);
 // An instance that goes away stops being the panels' target.
 void forgetPanelTarget(ModelEffect* effect);
+
+} // namespace orx_module

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace orx_module {
+
 class EffectBase {
   public:
     virtual void ORX_THISCALL destroy(std::uint32_t flags) = 0;
@@ -38,3 +40,5 @@ static_assert(sizeof(EffectBase) == sizeof(void*), "one table pointer and nothin
 
 // Bit 0 of the flags passed to destroy.
 inline constexpr std::uint32_t kDestroyFreesMemory = 1;
+
+} // namespace orx_module

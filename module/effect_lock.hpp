@@ -6,7 +6,13 @@
 
 #if defined(_WIN32)
 #include "module/win32.hpp"
+#else
+#include <mutex>
+#endif
 
+namespace orx_module {
+
+#if defined(_WIN32)
 class EffectLock {
   public:
     EffectLock() { InitializeCriticalSection(&section_); }
@@ -22,8 +28,8 @@ class EffectLock {
 };
 using RecursiveEffectLock = EffectLock;
 #else
-#include <mutex>
-
 using EffectLock = std::mutex;
 using RecursiveEffectLock = std::recursive_mutex;
 #endif
+
+} // namespace orx_module

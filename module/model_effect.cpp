@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace orx_module {
+
 Scene* newEmptyScene(std::uint32_t color) {
     Scene* scene = nullptr;
     try {
@@ -121,3 +123,5 @@ void ModelEffect::copyModelName(char (&out)[kModelNameSize]) {
         out[0] = '\0';
     }
 }
+
+} // namespace orx_module

@@ -19,6 +19,7 @@
 #include <string>
 
 struct Scene;
+namespace orx_module {
 
 class ModelEffect final : public EffectBase {
   public:
@@ -71,3 +72,5 @@ class ModelEffect final : public EffectBase {
 // A scene as a new instance or a replaced model gets it: empty, in the given
 // colour; null when memory is short.
 Scene* newEmptyScene(std::uint32_t color);
+
+} // namespace orx_module

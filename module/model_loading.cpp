@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+namespace orx_module {
+
 namespace {
 struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -102,3 +104,5 @@ std::string ModelEffect::loadModelFile(const char* name, bool nameUsable) {
     }
     return {};
 }
+
+} // namespace orx_module

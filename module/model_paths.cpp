@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace orx_module {
+
 namespace {
 
 // The first length characters of name are word, in any letter case.
@@ -84,3 +86,5 @@ void cutToFolder(char* path) {
         path[at] = '\0';
     }
 }
+
+} // namespace orx_module

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace orx_module {
+
 // A model name and its terminator.
 inline constexpr int kModelNameSize = 262;
 
@@ -26,3 +28,5 @@ bool joinModelPath(char* out, std::size_t capacity, const char* folder, const ch
 // Cuts a module path back to its last backslash, which stays; a path without
 // one keeps its first character.
 void cutToFolder(char* path);
+
+} // namespace orx_module

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace orx_module {
+
 char moduleFolder[kModuleFolderSize];
 
 EffectBase* createEffect(char* description) {
@@ -15,16 +17,18 @@ EffectBase* createEffect(char* description) {
     return ModelEffect::create();
 }
 
+} // namespace orx_module
+
 // One less than the buffer is offered, so the last byte always stays a terminator.
 extern "C" int _KWO_ORX_RetrFunc(HINSTANCE module, const char** identifier,
-                                 CreateEffectFunction* create) {
-    GetModuleFileNameA(module, moduleFolder, kModuleFolderSize - 1);
-    cutToFolder(moduleFolder);
+                                 orx_module::CreateEffectFunction* create) {
+    GetModuleFileNameA(module, orx_module::moduleFolder, orx_module::kModuleFolderSize - 1);
+    orx_module::cutToFolder(orx_module::moduleFolder);
     if (identifier != nullptr) {
-        *identifier = kIdentifierText;
+        *identifier = orx_module::kIdentifierText;
     }
     if (create != nullptr) {
-        *create = createEffect;
+        *create = orx_module::createEffect;
     }
     return 1;
 }

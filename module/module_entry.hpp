@@ -3,6 +3,8 @@
 
 #include "module/effect_base.hpp"
 
+namespace orx_module {
+
 // The folder the module file lies in, ending in its separator: model files
 // are opened and listed there. Written once, by the export.
 inline constexpr int kModuleFolderSize = 260;
@@ -17,5 +19,7 @@ using CreateEffectFunction = EffectBase* (*)(char* description);
 // nothing. Without one: a new instance, or null when memory is short.
 EffectBase* createEffect(char* description);
 
+} // namespace orx_module
+
 extern "C" ORX_EXPORT int _KWO_ORX_RetrFunc(HINSTANCE module, const char** identifier,
-                                            CreateEffectFunction* create);
+                                            orx_module::CreateEffectFunction* create);

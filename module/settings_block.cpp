@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace orx_module {
+
 namespace {
 constexpr std::int32_t kNameCapacity = kModelNameSize - 1;
 } // namespace
@@ -51,3 +53,5 @@ void ModelEffect::loadSettings(const std::uint8_t* data, std::int32_t length) {
     }
     warn(warning);
 }
+
+} // namespace orx_module

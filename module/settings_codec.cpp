@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace orx_module {
+
 namespace {
 
 std::uint32_t readWord(const std::uint8_t* bytes) {
@@ -58,3 +60,5 @@ SettingsFields readSettingsBlock(const std::uint8_t* data, std::int32_t length,
     fields.nameCut = at + nameLength < length && data[at + nameLength] != 0;
     return fields;
 }
+
+} // namespace orx_module

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace orx_module {
+
 inline constexpr std::int32_t kSettingsWordSize = 4;
 // Enabled and colour; the name starts behind them.
 inline constexpr std::int32_t kSettingsFieldsSize = 2 * kSettingsWordSize;
@@ -29,3 +31,5 @@ struct SettingsFields {
 };
 SettingsFields readSettingsBlock(const std::uint8_t* data, std::int32_t length,
                                  std::int32_t longestName);
+
+} // namespace orx_module

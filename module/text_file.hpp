@@ -3,4 +3,8 @@
 
 #include <cstdio>
 
+namespace orx_module {
+
 std::FILE* openTextFile(const char* path);
+
+} // namespace orx_module

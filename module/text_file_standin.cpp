@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+namespace orx_module {
+
 std::FILE* openTextFile(const char* path) {
     const std::string resolved = kwo_win32::linuxPath(path);
     struct stat info;
@@ -14,3 +16,5 @@ std::FILE* openTextFile(const char* path) {
     }
     return std::fopen(resolved.c_str(), "r");
 }
+
+} // namespace orx_module

@@ -51,7 +51,7 @@ std::string PageHost::description() const {
 
 std::string PageHost::enableLabel() const {
     for (const kwo_win32::ControlInfo& control : kwo_win32::dialogControls(panel_)) {
-        if (control.id == kEnableCheckBoxId) {
+        if (control.id == orx_module::kEnableCheckBoxId) {
             return control.text;
         }
     }
@@ -109,42 +109,43 @@ const std::uint8_t* PageHost::picture() {
 }
 
 bool PageHost::effectEnabled() const {
-    return IsDlgButtonChecked(panel_, kEnableCheckBoxId) == BST_CHECKED;
+    return IsDlgButtonChecked(panel_, orx_module::kEnableCheckBoxId) == BST_CHECKED;
 }
 
 void PageHost::setEffectEnabled(bool on) {
     if (effectEnabled() != on) {
-        kwo_win32::clickButton(panel_, kEnableCheckBoxId);
+        kwo_win32::clickButton(panel_, orx_module::kEnableCheckBoxId);
     }
 }
 
 // The swatch is one colour all over; its middle pixel tells it.
 std::uint32_t PageHost::swatchColor() const {
-    HWND swatch = GetDlgItem(panel_, kColorSwatchId);
+    HWND swatch = GetDlgItem(panel_, orx_module::kColorSwatchId);
     const RECT size = kwo_win32::controlPixels(swatch);
-    return swapRedBlue(kwo_win32::controlPixel(swatch, size.right / 2, size.bottom / 2));
+    return orx_module::swapRedBlue(
+        kwo_win32::controlPixel(swatch, size.right / 2, size.bottom / 2));
 }
 
 void PageHost::chooseColor(std::uint32_t rgb) {
     kwo_win32::answerColorDialogs([rgb](CHOOSECOLORA& choice) {
-        choice.rgbResult = swapRedBlue(rgb & 0xFFFFFF);
+        choice.rgbResult = orx_module::swapRedBlue(rgb & 0xFFFFFF);
         return TRUE;
     });
-    kwo_win32::clickButton(panel_, kColorSwatchId);
+    kwo_win32::clickButton(panel_, orx_module::kColorSwatchId);
     kwo_win32::answerColorDialogs(nullptr);
 }
 
 std::vector<std::string> PageHost::modelList() const {
-    return kwo_win32::listEntries(panel_, kModelListId);
+    return kwo_win32::listEntries(panel_, orx_module::kModelListId);
 }
 
 int PageHost::selectedModel() const {
-    const LRESULT index = SendDlgItemMessageA(panel_, kModelListId, CB_GETCURSEL, 0, 0);
+    const LRESULT index = SendDlgItemMessageA(panel_, orx_module::kModelListId, CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : static_cast<int>(index);
 }
 
 bool PageHost::chooseModel(int index) {
-    return kwo_win32::chooseListEntry(panel_, kModelListId, index) != 0;
+    return kwo_win32::chooseListEntry(panel_, orx_module::kModelListId, index) != 0;
 }
 
 void PageHost::reopenPanel() {
@@ -190,17 +191,18 @@ std::string upperCase(std::string text) {
 // may end in; a byte no file name has makes it no name.
 std::string nameFault(const Bytes& block, std::string& name) {
     std::size_t end = block.size();
-    if (end > kSettingsFieldsSize && block[end - 1] == 0) {
+    if (end > orx_module::kSettingsFieldsSize && block[end - 1] == 0) {
         --end;
     }
-    for (std::size_t at = kSettingsFieldsSize; at < end; ++at) {
+    for (std::size_t at = orx_module::kSettingsFieldsSize; at < end; ++at) {
         if (block[at] < 0x20 || block[at] == 0x7F) {
             return "its model name holds the byte " + hexText(block[at], 2) + " at offset " +
                    std::to_string(at) + ", which no file name has";
         }
     }
-    name.assign(block.begin() + kSettingsFieldsSize, block.begin() + static_cast<long>(end));
-    if (!name.empty() && !isPlainFileName(name.c_str())) {
+    name.assign(block.begin() + orx_module::kSettingsFieldsSize,
+                block.begin() + static_cast<long>(end));
+    if (!name.empty() && !orx_module::isPlainFileName(name.c_str())) {
         return "its model name \"" + name + "\" is not the name of a file in the model folder";
     }
     return "";
@@ -209,8 +211,8 @@ std::string nameFault(const Bytes& block, std::string& name) {
 } // namespace
 
 std::string PageHost::settingsBlockFault(const Bytes& block) const {
-    constexpr std::size_t kShortest = kSettingsFieldsSize;
-    constexpr std::size_t kLongest = kSettingsFieldsSize + kModelNameSize;
+    constexpr std::size_t kShortest = orx_module::kSettingsFieldsSize;
+    constexpr std::size_t kLongest = orx_module::kSettingsFieldsSize + orx_module::kModelNameSize;
     if (block.size() < kShortest || block.size() > kLongest) {
         return "it is " + std::to_string(block.size()) + " bytes long, and a settings block is " +
                std::to_string(kShortest) + " to " + std::to_string(kLongest) +
@@ -221,7 +223,7 @@ std::string PageHost::settingsBlockFault(const Bytes& block) const {
         return "it starts with " + hexText(enabled, 8) +
                ", where a settings block has 0 (off) or 1 (on)";
     }
-    const std::uint32_t color = littleEndianWord(block.data() + kSettingsWordSize);
+    const std::uint32_t color = littleEndianWord(block.data() + orx_module::kSettingsWordSize);
     if ((color & 0xFF000000) != 0) {
         return "its colour " + hexText(color, 8) + " has its top byte set; a colour is 0x00RRGGBB";
     }

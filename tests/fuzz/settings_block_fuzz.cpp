@@ -44,12 +44,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (char& c : windowsFolder) {
         c = c == '/' ? '\\' : c;
     }
-    std::strncpy(moduleFolder, windowsFolder.c_str(), kModuleFolderSize - 1);
+    std::strncpy(orx_module::moduleFolder, windowsFolder.c_str(),
+                 orx_module::kModuleFolderSize - 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    EffectBase* effect = createEffect(nullptr);
+    orx_module::EffectBase* effect = orx_module::createEffect(nullptr);
     if (effect == nullptr) {
         return 0;
     }
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (frame.front() != 0 || frame.back() != 0) {
         std::abort();
     }
-    effect->destroy(kDestroyFreesMemory);
+    effect->destroy(orx_module::kDestroyFreesMemory);
     kwo_win32::takeShownMessageBoxes();
     return 0;
 }

@@ -25,7 +25,7 @@ TEST(ModelFolder, IsCutBehindTheLastBackslash) {
     for (const Case& c : cases) {
         char buffer[260] = {};
         std::strcpy(buffer, c.path);
-        cutToFolder(buffer);
+        orx_module::cutToFolder(buffer);
         EXPECT_STREQ(buffer, c.folder) << c.path;
     }
 }
@@ -63,7 +63,7 @@ TEST(ModelFolder, OnlyPlainFileNamesAreModelNames) {
         {"CONIN$", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(isPlainFileName(c.name), c.plain) << '"' << c.name << '"';
+        EXPECT_EQ(orx_module::isPlainFileName(c.name), c.plain) << '"' << c.name << '"';
     }
 }
 
@@ -85,23 +85,25 @@ TEST(ModelFolder, ModelPathsNeedAFolderEndingInABackslash) {
     for (const Case& c : cases) {
         char out[32];
         std::strcpy(out, "untouched");
-        EXPECT_EQ(isModelFolder(c.folder), c.path != nullptr) << '"' << c.folder << '"';
-        EXPECT_EQ(joinModelPath(out, sizeof out, c.folder, "CUBE.ASC"), c.path != nullptr)
+        EXPECT_EQ(orx_module::isModelFolder(c.folder), c.path != nullptr) << '"' << c.folder << '"';
+        EXPECT_EQ(orx_module::joinModelPath(out, sizeof out, c.folder, "CUBE.ASC"),
+                  c.path != nullptr)
             << '"' << c.folder << '"';
         EXPECT_STREQ(out, c.path != nullptr ? c.path : "untouched") << '"' << c.folder << '"';
     }
     char out[12];
-    EXPECT_FALSE(joinModelPath(out, sizeof out, "C:\\M\\", "CUBE.ASC")) << "does not fit";
+    EXPECT_FALSE(orx_module::joinModelPath(out, sizeof out, "C:\\M\\", "CUBE.ASC"))
+        << "does not fit";
 }
 
 TEST(ModelFolder, PathsAreJoinedOnlyWhenTheyFit) {
     char out[16];
-    EXPECT_TRUE(joinPath(out, sizeof out, "C:\\M\\", "CUBE.ASC"));
+    EXPECT_TRUE(orx_module::joinPath(out, sizeof out, "C:\\M\\", "CUBE.ASC"));
     EXPECT_STREQ(out, "C:\\M\\CUBE.ASC");
     const std::string fifteen(15, 'x');
-    EXPECT_TRUE(joinPath(out, sizeof out, "", fifteen.c_str()));
+    EXPECT_TRUE(orx_module::joinPath(out, sizeof out, "", fifteen.c_str()));
     std::memset(out, 0x55, sizeof out);
-    EXPECT_FALSE(joinPath(out, sizeof out, "C:\\", "FIFTEEN_CHARS.A"));
+    EXPECT_FALSE(orx_module::joinPath(out, sizeof out, "C:\\", "FIFTEEN_CHARS.A"));
     EXPECT_EQ(out[0], 0x55) << "nothing written when it does not fit";
 }
 
