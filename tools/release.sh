@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Installs what it needs, builds the release and writes it to dist/:
-#   dist/3d-orx-VERSION-win32.zip            one folder for the host's effect folder:
-#                                            3d.orx, its models, kwo-host.exe, the page
-#                                            as one HTML file, README-Windows.txt
-#   dist/3d-orx-VERSION-linux-x86_64.tar.gz  3d.orx with its Win32 stand-in, kwo-host, models
+#   dist/3d-orx-VERSION-win32.zip            one folder for the host's effect folder
+#   dist/3d-orx-VERSION-linux-x86_64.tar.gz  one folder with the module and its stand-in
 #   dist/SHA256SUMS
+# What each folder holds is the builds' install() rules (docs/release.md).
 # VERSION is the CMake project version. The archives are the same bytes for
 # the same commit: every date in them is the commit's (SOURCE_DATE_EPOCH when
 # set), names go in sorted, owners and modes are fixed and no build path gets
