@@ -6,6 +6,7 @@
 
 #include "host/linux_win32/linked_modules.hpp"
 #include "host/module_entry.hpp"
+#include "host/settings_codec.hpp"
 #include "kwo_host/model_check.hpp"
 #if defined(ORX_PAGE_GIF)
 #include "kwo_host/gif_animation.hpp"
@@ -14,7 +15,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,38 @@ val readerStop(const std::string& path) {
     return result;
 }
 
+// A settings block as the instance stores one, made by the codec: the page
+// restores an instance from its address this way.
+val settingsBlock(std::int32_t enabled, std::uint32_t color, const std::string& name) {
+    std::vector<std::uint8_t> block(kSettingsFieldsSize + name.size() + 1);
+    const std::int32_t length = writeSettingsBlock(block.data(), enabled, color, name);
+    return val(emscripten::typed_memory_view(static_cast<std::size_t>(length), block.data()))
+        .call<val>("slice");
+}
+
+// A block's fields as the codec reads them, the whole name however long:
+// {enabled, color, name}, a word the block is too short for null.
+val settingsFields(const val& bytes) {
+    const std::vector<std::uint8_t> block =
+        emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+    const auto length = static_cast<std::int32_t>(block.size());
+    const SettingsFields fields = readSettingsBlock(block.data(), length, length);
+    val result = val::object();
+    result.set("enabled", fields.enabled ? val(*fields.enabled) : val::null());
+    result.set("color", fields.color ? val(*fields.color) : val::null());
+    result.set("name", std::string(fields.name));
+    return result;
+}
+
+// A file name as the panel's list shows it: the stand-in's drop-down
+// upper-cases each entry byte by byte, ASCII letters only (the C locale).
+std::string listName(std::string name) {
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
 #if defined(ORX_PAGE_GIF)
 void addPass(kwo_host::GifAnimation& gif, const PageHost& host) {
     gif.addFrame(host.framebuffer().data());
@@ -137,4 +172,7 @@ EMSCRIPTEN_BINDINGS(kwo_page) {
         .function("loadSettings", &loadSettings)
         .function("takeMessageBoxes", &takeMessageBoxes);
     emscripten::function("readerStop", &readerStop);
+    emscripten::function("settingsBlock", &settingsBlock);
+    emscripten::function("settingsFields", &settingsFields);
+    emscripten::function("listName", &listName);
 }
