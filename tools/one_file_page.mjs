@@ -50,16 +50,17 @@ function inlineScript(source, where) {
 }
 
 // A plugin that puts generated modules in the place of the served ones, by
-// the exact names the page's modules import them with.
-function replacing(modules) {
+// the exact names the page's modules import them with; `used` gets each
+// name replaced.
+function replacing(modules, used) {
   return {
     name: 'one-file-page',
     setup(build) {
       const names = Object.keys(modules).map((name) => name.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&'));
-      build.onResolve({ filter: new RegExp(`^\\./(${names.join('|')})$`) }, ({ path }) => ({
-        path: path.slice(2),
-        namespace: 'one-file-page',
-      }));
+      build.onResolve({ filter: new RegExp(`^\\./(${names.join('|')})$`) }, ({ path }) => {
+        used.add(path.slice(2));
+        return { path: path.slice(2), namespace: 'one-file-page' };
+      });
       build.onLoad({ filter: /.*/, namespace: 'one-file-page' }, ({ path }) => ({
         contents: modules[path],
         resolveDir: folder,
@@ -94,29 +95,34 @@ export async function pageModel(name) {
 `;
 }
 
-const common = {
-  bundle: true,
-  write: false,
-  absWorkingDir: folder,
-  platform: 'browser',
-  charset: 'ascii',
-  legalComments: 'none',
-  logLevel: 'warning',
-  loader: { '.wasm': 'binary', '.asc': 'binary' },
-};
+// A warning, or a module meant to be replaced that nothing imports any
+// more, stops the build: the page would fail in the browser instead.
+async function bundle(entry, options, modules) {
+  const used = new Set();
+  const result = await esbuild.build({
+    bundle: true,
+    write: false,
+    absWorkingDir: folder,
+    logLevel: 'warning',
+    loader: { '.wasm': 'binary', '.asc': 'binary' },
+    entryPoints: [join(folder, entry)],
+    plugins: [replacing(modules, used)],
+    ...options,
+  });
+  const unused = Object.keys(modules).filter((name) => !used.has(name));
+  if (result.warnings.length > 0 || unused.length > 0) {
+    throw new Error(`one_file_page.mjs: ${entry} ` +
+      (unused.length > 0 ? `imports no ${unused.join(', ')}` : 'bundles with warnings (above)'));
+  }
+  return result.outputFiles[0].text;
+}
 
 // A worker as one classic script. Its module's JavaScript asks for
 // import.meta.url, which a classic script has not; it only makes file names
 // from it, never fetched, since the bytes come in.
-async function workerScript(workerFile, modules) {
-  const result = await esbuild.build({
-    ...common,
-    entryPoints: [join(folder, workerFile)],
-    format: 'iife',
-    define: { 'import.meta.url': JSON.stringify(`file:///${workerFile}`) },
-    plugins: [replacing(modules)],
-  });
-  return result.outputFiles[0].text;
+function workerScript(workerFile, modules) {
+  const define = { 'import.meta.url': JSON.stringify(`file:///${workerFile}`) };
+  return bundle(workerFile, { format: 'iife', define }, modules);
 }
 
 const scripts = {
@@ -145,12 +151,7 @@ export function startWorker(file) {
 }
 `;
 
-const page = await esbuild.build({
-  ...common,
-  entryPoints: [join(folder, 'page.js')],
-  format: 'esm',
-  plugins: [replacing({ 'workers.js': startingWorkers })],
-});
+const pageScript = await bundle('page.js', { format: 'esm' }, { 'workers.js': startingWorkers });
 
 let html = text('index.html');
 html = replaceOnce(
@@ -162,7 +163,7 @@ html = replaceOnce(
 html = replaceOnce(
   html,
   '<script type="module" src="page.js"></script>',
-  `<script type="module">\n${inlineScript(page.outputFiles[0].text, 'the page\'s script')}</script>`,
+  `<script type="module">\n${inlineScript(pageScript, 'the page\'s script')}</script>`,
   'index.html',
 );
 writeFileSync(out, html);
