@@ -16,7 +16,7 @@ import { passesToShow, shownModel, shownView } from './panel.js';
 import { backgroundColor } from './picture.js';
 import { colorText, parseColor, parseWhole } from './text.js';
 
-export const kDefaults = { model: 'castle.asc', width: 640, height: 480, color: 0x00ff00, background: 0x000000 };
+const kDefaults = { model: 'castle.asc', width: 640, height: 480, color: 0x00ff00, background: 0x000000 };
 export const kLimits = { width: [320, 1920], height: [200, 1080] };
 
 // Each parameter as given, or its default with a fault that names it and

@@ -9,6 +9,7 @@ const kNoticeRoom = 96;
 
 export const canvas = $('frame');
 const context = canvas.getContext('2d', { alpha: false });
+// Black until the address says otherwise (page.js).
 let background = 0x000000;
 
 export function backgroundColor() {
