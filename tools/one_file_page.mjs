@@ -1,28 +1,37 @@
 // Makes the built page one HTML file that works opened from the disk: the
-// style, the page script, its three workers with their modules' JavaScript and
-// WebAssembly, and the bundled models all inside it. A page opened from a
-// file:// address may load no script, worker or model file beside it, and
-// Chromium starts no module worker from a Blob URL there: each worker becomes
-// one classic script (its module's JavaScript, then the worker's own script
-// without its import), starts from a Blob URL made of its own text and is
-// handed its WebAssembly bytes. The effect's worker answers the page's
-// models/ requests from what it carries; the import's worker (with --import,
-// for a build that has the model import) needs no file but its own.
+// style, the page's module graph bundled into one script, and its three
+// workers, each bundled with its module's JavaScript and WebAssembly, and the
+// bundled models all inside it. esbuild (web/package-lock.json) bundles the
+// same modules the served page loads one by one; three of them, the page's
+// edges to the files beside it, are put in place of their served versions:
+//   workers.js      starts each worker from a Blob URL of the script the page
+//                   carries: a page opened from a file:// address may load no
+//                   script beside it, and Chromium starts no module worker
+//                   from a Blob URL there, so each worker is one classic script
+//   orx.js          (and import.js) hands its factory the WebAssembly bytes
+//                   the worker carries, so that none is fetched
+//   model_files.js  gives the bundled models from the worker's own copy
+// The import's worker (with --import, for a build that has the model import)
+// needs no file but its own. The same files make the same bytes.
 //   node tools/one_file_page.mjs PAGE_FOLDER OUT.html [--import]
 import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
 
-const [folder, out, ...flags] = process.argv.slice(2);
+const esbuild = createRequire(new URL('../web/package.json', import.meta.url))('esbuild');
+
+const [folderArgument, out, ...flags] = process.argv.slice(2);
 const withImport = flags.length === 1 && flags[0] === '--import';
-if (!folder || !out || flags.length !== Number(withImport)) {
+if (!folderArgument || !out || flags.length !== Number(withImport)) {
   console.error('usage: node tools/one_file_page.mjs PAGE_FOLDER OUT.html [--import]');
   process.exit(2);
 }
+const folder = resolve(folderArgument);
 const text = (name) => readFileSync(join(folder, name), 'utf8');
-const base64 = (name) => readFileSync(join(folder, name)).toString('base64');
 
-// Each edit must find its text exactly once: a page that changed shape stops
-// the build here instead of making a file that fails in the browser.
+// Each of the page's own edits must find its text exactly once: a page that
+// changed shape stops the build here instead of making a file that fails in
+// the browser.
 function replaceOnce(source, from, to, where) {
   const at = source.indexOf(from);
   if (at < 0 || source.indexOf(from, at + 1) >= 0) {
@@ -40,115 +49,121 @@ function inlineScript(source, where) {
   return source;
 }
 
-// A worker's script, classic: `prelude` (which defines bundledBytes), the
-// module's JavaScript as a plain function, that function handed its
-// WebAssembly bytes, then the worker without its import line.
-function classicWorker({ prelude, moduleFile, factory, wasm, workerFile }) {
-  let moduleScript = text(moduleFile);
-  moduleScript = replaceOnce(moduleScript, `var ${factory} =`, `var ${factory}FromFile =`, moduleFile);
-  moduleScript = replaceOnce(moduleScript, `export default ${factory};`, '', moduleFile);
-  // A classic script has no import.meta, and a Blob URL is no base for the
-  // module's own file names; those are never fetched, since the bytes come in.
-  if (!moduleScript.includes('import.meta.url')) {
-    throw new Error(`one_file_page.mjs: expected import.meta.url in ${moduleFile}`);
-  }
-  moduleScript = moduleScript.replaceAll('import.meta.url', `"file:///${workerFile}"`);
-  const handBytes = `
-const ${factory} = (options) =>
-  ${factory}FromFile({ ...options, wasmBinary: bundledBytes('${wasm}') });
-`;
-  const worker = replaceOnce(
-    text(workerFile),
-    `import ${factory} from './${moduleFile}';`,
-    '',
-    workerFile,
-  );
-  return prelude + moduleScript + handBytes + worker;
+// A plugin that puts generated modules in the place of the served ones, by
+// the exact names the page's modules import them with; `used` gets each
+// name replaced.
+function replacing(modules, used) {
+  return {
+    name: 'one-file-page',
+    setup(build) {
+      const names = Object.keys(modules).map((name) => name.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&'));
+      build.onResolve({ filter: new RegExp(`^\\./(${names.join('|')})$`) }, ({ path }) => {
+        used.add(path.slice(2));
+        return { path: path.slice(2), namespace: 'one-file-page' };
+      });
+      build.onLoad({ filter: /.*/, namespace: 'one-file-page' }, ({ path }) => ({
+        contents: modules[path],
+        resolveDir: folder,
+        loader: 'js',
+      }));
+    },
+  };
 }
 
-const decoder = "Uint8Array.from(atob(bundledFiles[name]), (c) => c.charCodeAt(0))";
-
-// A worker's prelude that carries one WebAssembly file and nothing else.
-const carrying = (wasm, what) => `// ${what}, carried in this worker.
-const bundledFiles = { '${wasm}': '${base64(wasm)}' };
-const bundledBytes = (name) => ${decoder};
+// The module's factory, handed the bytes the worker carries (esbuild's binary
+// loader: base64 inside the script).
+function carriedFactory(moduleFile, wasm) {
+  return `import createFromFile from ${JSON.stringify(join(folder, moduleFile))};
+import wasmBinary from ${JSON.stringify(join(folder, wasm))};
+export default (options) => createFromFile({ ...options, wasmBinary });
 `;
-
-const models = JSON.parse(text('models/index.json'));
-const files = { 'orx.wasm': base64('orx.wasm'), 'models/index.json': base64('models/index.json') };
-for (const name of models) {
-  files['models/' + encodeURIComponent(name)] = base64(join('models', name));
 }
-const effectWorker = classicWorker({
-  prelude: `// The files this worker would fetch beside the page, carried in it.
-const bundledFiles = ${JSON.stringify(files)};
-const bundledBytes = (name) => ${decoder};
-const fetchOutside = globalThis.fetch.bind(globalThis);
-globalThis.fetch = async (url, init) => {
-  const name = String(url);
-  if (Object.hasOwn(bundledFiles, name)) {
-    return new Response(bundledBytes(name));
+
+// The bundled models, in the order of their list; no other file of the
+// page's models/ folder is carried.
+function carriedModels() {
+  const names = JSON.parse(text('models/index.json'));
+  const imports = names.map((name, i) => `import model${i} from ${JSON.stringify(join(folder, 'models', name))};`);
+  return `${imports.join('\n')}
+const models = [${names.map((name, i) => `{ name: ${JSON.stringify(name)}, bytes: model${i} }`).join(', ')}];
+export async function bundledModels() {
+  return models.map(({ name, bytes }) => ({ name, bytes: bytes.slice() }));
+}
+export async function pageModel(name) {
+  return models.find((model) => model.name === name)?.bytes.slice() ?? null;
+}
+`;
+}
+
+// A warning, or a module meant to be replaced that nothing imports any
+// more, stops the build: the page would fail in the browser instead.
+async function bundle(entry, options, modules) {
+  const used = new Set();
+  const result = await esbuild.build({
+    bundle: true,
+    write: false,
+    absWorkingDir: folder,
+    logLevel: 'warning',
+    loader: { '.wasm': 'binary', '.asc': 'binary' },
+    entryPoints: [join(folder, entry)],
+    plugins: [replacing(modules, used)],
+    ...options,
+  });
+  const unused = Object.keys(modules).filter((name) => !used.has(name));
+  if (result.warnings.length > 0 || unused.length > 0) {
+    throw new Error(`one_file_page.mjs: ${entry} ` +
+      (unused.length > 0 ? `imports no ${unused.join(', ')}` : 'bundles with warnings (above)'));
   }
-  return name.startsWith('models/') ? new Response(null, { status: 404 }) : fetchOutside(url, init);
+  return result.outputFiles[0].text;
+}
+
+// A worker as one classic script. Its module's JavaScript asks for
+// import.meta.url, which a classic script has not; it only makes file names
+// from it, never fetched, since the bytes come in.
+function workerScript(workerFile, modules) {
+  const define = { 'import.meta.url': JSON.stringify(`file:///${workerFile}`) };
+  return bundle(workerFile, { format: 'iife', define }, modules);
+}
+
+const scripts = {
+  'page_worker.js': await workerScript('page_worker.js', {
+    'orx.js': carriedFactory('orx.js', 'orx.wasm'),
+    'model_files.js': carriedModels(),
+  }),
+  // The GIF's worker runs the effect's module too, with the same bytes.
+  'gif_worker.js': await workerScript('gif_worker.js', { 'orx.js': carriedFactory('orx.js', 'orx.wasm') }),
+  // Without the import, the page would start import_worker.js beside it,
+  // which a file:// page may not: a worker that fails, saying why, stands in,
+  // and the effect starts as ever.
+  'import_worker.js': withImport
+    ? await workerScript('import_worker.js', { 'import.js': carriedFactory('import.js', 'import.wasm') })
+    : "throw new Error('this page was built without the model import');\n",
 };
-`,
-  moduleFile: 'orx.js',
-  factory: 'createOrxModule',
-  wasm: 'orx.wasm',
-  workerFile: 'page_worker.js',
-});
 
-// Without the import, the page would start import_worker.js beside it, which
-// a file:// page may not (the page would stop at the throw): a worker that
-// fails, saying why, stands in, and the effect starts as ever.
-const importWorker = withImport
-  ? classicWorker({
-      prelude: carrying('import.wasm', "The import's WebAssembly"),
-      moduleFile: 'import.js',
-      factory: 'createImportModule',
-      wasm: 'import.wasm',
-      workerFile: 'import_worker.js',
-    })
-  : "throw new Error('this page was built without the model import');\n";
-
-// The GIF's worker runs the effect's module too, with the same bytes.
-const gifWorker = classicWorker({
-  prelude: carrying('orx.wasm', "The effect's WebAssembly"),
-  moduleFile: 'orx.js',
-  factory: 'createOrxModule',
-  wasm: 'orx.wasm',
-  workerFile: 'gif_worker.js',
-});
-
-// Each worker's text sits in a script element the browser does not run; the
-// page makes a Blob URL of it once and starts its worker from that.
-const workers = [
-  { id: 'page-worker', script: effectWorker, url: 'pageWorkerUrl', file: 'page_worker.js' },
-  { id: 'import-worker', script: importWorker, url: 'importWorkerUrl', file: 'import_worker.js' },
-  { id: 'gif-worker', script: gifWorker, url: 'gifWorkerUrl', file: 'gif_worker.js' },
-];
-
-let pageScript = text('page.js');
-for (const { id, url, file } of workers) {
-  pageScript =
-    `const ${url} = URL.createObjectURL(\n` +
-    `  new Blob([document.getElementById('${id}').textContent], { type: 'text/javascript' }));\n` +
-    replaceOnce(pageScript, `new Worker('${file}', { type: 'module' })`, `new Worker(${url})`, 'page.js');
+// Each worker starts from a Blob URL of its script, made once.
+const startingWorkers = `const scripts = ${JSON.stringify(scripts)};
+const urls = new Map();
+export function startWorker(file) {
+  if (!urls.has(file)) {
+    urls.set(file, URL.createObjectURL(new Blob([scripts[file]], { type: 'text/javascript' })));
+  }
+  return new Worker(urls.get(file));
 }
+`;
 
-let page = text('index.html');
-page = replaceOnce(
-  page,
+const pageScript = await bundle('page.js', { format: 'esm' }, { 'workers.js': startingWorkers });
+
+let html = text('index.html');
+html = replaceOnce(
+  html,
   '<link rel="stylesheet" href="style.css">',
   `<style>\n${inlineScript(text('style.css'), 'style.css')}</style>`,
   'index.html',
 );
-page = replaceOnce(
-  page,
+html = replaceOnce(
+  html,
   '<script type="module" src="page.js"></script>',
-  workers
-    .map(({ id, script }) => `<script type="text/plain" id="${id}">\n${inlineScript(script, id)}</script>\n`)
-    .join('') + `<script type="module">\n${inlineScript(pageScript, 'page.js')}</script>`,
+  `<script type="module">\n${inlineScript(pageScript, 'the page\'s script')}</script>`,
   'index.html',
 );
-writeFileSync(out, page);
+writeFileSync(out, html);

@@ -11,11 +11,13 @@
 #   bench   what tools/bench.sh needs beyond the render group
 #   release what tools/release.sh needs: the render group, MinGW-w64 with
 #           the win32 thread model, the cross group's sources and headers,
-#           emscripten and Node.js, zip and git (the commit's date)
+#           emscripten, Node.js and npm (the one-file page's bundler), zip
+#           and git (the commit's date)
 #   web     the page: Debian's emscripten (with Node.js and the acorn it
 #           needs), Chromium and a font for the browser tests, and npm for
-#           their playwright-core; a machine with its own Node.js keeps it
-#           and its npm (Debian's npm would replace that Node.js)
+#           the one-file page's bundler and the tests' playwright-core; a
+#           machine with its own Node.js keeps it and its npm (Debian's npm
+#           would replace that Node.js)
 # The Windows and WebAssembly builds compile the import's libraries from
 # Debian's source packages (cmake/cross_libs.cmake), so the test and web
 # groups also need dpkg-dev, the header-only libraries, the Linux libraries
@@ -35,6 +37,7 @@ test+=("${cross[@]}")
 web=(cmake make emscripten node-acorn chromium fonts-dejavu-core "${cross[@]}")
 release=("${cross[@]}" g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 emscripten node-acorn zip git)
 command -v node >/dev/null || release+=(nodejs)
+command -v npm >/dev/null || release+=(npm)
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
 packages=()

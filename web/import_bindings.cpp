@@ -4,12 +4,14 @@
 #include "import/count_text.hpp"
 #include "import/model_import.hpp"
 #include "import/report_text.hpp"
+#include "import/source_scene.hpp"
 
 #include <assimp/Importer.hpp>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -124,9 +126,21 @@ val extensions() {
     return names;
 }
 
+// What the page does with a file of this name, by the import's extension
+// rule (kwo-host's too): "asc" for the effect's own scene files, "import" for
+// a model the import reads, "" for neither (a glTF's .bin, an OBJ's .mtl).
+std::string fileKind(const std::string& name) {
+    const std::filesystem::path file(name);
+    if (kwo_import::lowerExtension(file) == ".asc") {
+        return "asc";
+    }
+    return kwo_import::canImport(file) ? "import" : "";
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(kwo_import_page) {
     emscripten::function("importFile", &importFile);
     emscripten::function("extensions", &extensions);
+    emscripten::function("fileKind", &fileKind);
 }

@@ -76,6 +76,12 @@ const operations = {
     result.memoryBytes = memory.buffer.byteLength;
     return result;
   },
+
+  // What the page does with each of these files, by the import's extension
+  // rule: 'asc', 'import' or '' (neither).
+  kinds(names) {
+    return names.map((name) => module.fileKind(name));
+  },
 };
 
 // A trap or an abort leaves the instance unusable: the page ends this worker

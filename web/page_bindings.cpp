@@ -6,7 +6,9 @@
 
 #include "client/model_check.hpp"
 #include "module/module_entry.hpp"
+#include "module/settings_codec.hpp"
 #include "win32_standin/linked_modules.hpp"
+#include "win32_standin/standin.hpp"
 #if defined(ORX_PAGE_GIF)
 #include "client/gif_animation.hpp"
 #endif
@@ -14,7 +16,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -83,6 +87,35 @@ val readerStop(const std::string& path) {
     return result;
 }
 
+// A settings block as the instance stores one, made by the codec: the page
+// restores an instance from its address this way.
+val settingsBlock(std::int32_t enabled, std::uint32_t color, const std::string& name) {
+    std::vector<std::uint8_t> block(orx_module::kSettingsFieldsSize + name.size() + 1);
+    const std::int32_t length = orx_module::writeSettingsBlock(block.data(), enabled, color, name);
+    return val(emscripten::typed_memory_view(static_cast<std::size_t>(length), block.data()))
+        .call<val>("slice");
+}
+
+// A block's fields as the codec reads them, the whole name however long:
+// {enabled, color, name}, a word the block is too short for null.
+val settingsFields(const val& bytes) {
+    const std::vector<std::uint8_t> block =
+        emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+    const auto length = static_cast<std::int32_t>(block.size());
+    const orx_module::SettingsFields fields =
+        orx_module::readSettingsBlock(block.data(), length, length);
+    val result = val::object();
+    result.set("enabled", fields.enabled ? val(*fields.enabled) : val::null());
+    result.set("color", fields.color ? val(*fields.color) : val::null());
+    result.set("name", std::string(fields.name));
+    return result;
+}
+
+// A file name as the panel's list shows it, upper-cased by the stand-in.
+std::string listName(std::string name) {
+    return kwo_win32::upperCaseText(std::move(name));
+}
+
 #if defined(ORX_PAGE_GIF)
 void addPass(kwo_client::GifAnimation& gif, const PageHost& host) {
     gif.addFrame(host.framebuffer().data());
@@ -137,4 +170,7 @@ EMSCRIPTEN_BINDINGS(kwo_page) {
         .function("loadSettings", &loadSettings)
         .function("takeMessageBoxes", &takeMessageBoxes);
     emscripten::function("readerStop", &readerStop);
+    emscripten::function("settingsBlock", &settingsBlock);
+    emscripten::function("settingsFields", &settingsFields);
+    emscripten::function("listName", &listName);
 }

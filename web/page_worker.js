@@ -4,7 +4,10 @@
 // table, and the instance's configuration panel on the Win32 stand-in. The
 // page's script sends what the user does, one message at a time, and gets
 // back what the panel then shows; a frame pass sends back the picture. A
-// large model is read and loaded here, so the page stays responsive.
+// large model is read and loaded here, so the page stays responsive. The
+// names, the settings block's layout and the panel's list are the C++'s:
+// this worker asks the module's bindings (page_bindings.cpp) for them.
+import { bundledModels, pageModel } from './model_files.js';
 import createOrxModule from './orx.js';
 
 const kModelFolder = '/models/';
@@ -24,19 +27,19 @@ const opened = new Set();
 // The file being read or loaded, with its progress.
 let watched = null;
 
-// The stand-in upper-cases names byte by byte, ASCII letters only.
-function upperCase(name) {
-  return name.replace(/[a-z]+/g, (letters) => letters.toUpperCase());
-}
-
 function folderFiles() {
   return module.FS.readdir(kModelFolder).filter((entry) => entry !== '.' && entry !== '..');
 }
 
+// A name as the panel's list shows it.
+function listName(name) {
+  return module.listName(name);
+}
+
 // The folder's file that a list entry (or any spelling of a name) stands for.
 function folderFile(name) {
-  const wanted = upperCase(name);
-  return folderFiles().find((entry) => upperCase(entry) === wanted) ?? null;
+  const wanted = listName(name);
+  return folderFiles().find((entry) => listName(entry) === wanted) ?? null;
 }
 
 function fileSize(name) {
@@ -74,7 +77,7 @@ function watchModelReads() {
 }
 
 function view() {
-  const files = new Map(folderFiles().map((entry) => [upperCase(entry), entry]));
+  const files = new Map(folderFiles().map((entry) => [listName(entry), entry]));
   const models = host.modelList().map((name) => {
     const file = files.get(name) ?? null;
     return { name, file, opened: opened.has(file) };
@@ -132,16 +135,11 @@ function writeModel(name, bytes) {
   return stored;
 }
 
-async function fetchBytes(url) {
-  const response = await fetch(url);
-  return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
-}
-
 async function readFile(file) {
   const bytes = new Uint8Array(file.size);
   const reader = file.stream().getReader();
   let at = 0;
-  watch(upperCase(file.name), file.size);
+  watch(listName(file.name), file.size);
   for (;;) {
     const { done, value } = await reader.read();
     if (done) {
@@ -157,11 +155,15 @@ async function readFile(file) {
   return bytes.subarray(0, at);
 }
 
+// What the codec reads in a block, its model named as the list shows it:
+// {enabled, color, model}.
+function settingsOf(block) {
+  const { enabled, color, name } = module.settingsFields(block);
+  return { enabled, color, model: name === '' ? '' : listName(name) };
+}
+
 function refusal(file) {
   const length = new TextEncoder().encode(file.name).length;
-  if (!/\.asc$/i.test(file.name)) {
-    return 'not an .ASC model file';
-  }
   if (length > kLongestName) {
     return `its name is ${length} characters long; the model list holds names of up to ${kLongestName}`;
   }
@@ -187,17 +189,12 @@ const operations = {
     });
     watchModelReads();
     module.FS.mkdir(kModelFolder);
-    const response = await fetch('models/index.json');
-    const bundled = response.ok ? await response.json() : [];
-    for (const name of bundled) {
-      const bytes = await fetchBytes('models/' + encodeURIComponent(name));
-      if (bytes !== null) {
-        writeModel(name, bytes);
-      }
+    for (const { name, bytes } of await bundledModels()) {
+      writeModel(name, bytes);
     }
     // A model of the page's models/ folder that is not bundled comes when named.
     if (model !== null && folderFile(model) === null && /^[^/\\]+$/.test(model)) {
-      const bytes = await fetchBytes('models/' + encodeURIComponent(model));
+      const bytes = await pageModel(model);
       if (bytes !== null) {
         writeModel(model, bytes);
       }
@@ -214,25 +211,34 @@ const operations = {
     };
   },
 
-  // A block the page makes itself goes in as it is; one from a file is
-  // checked first, and a faulty one changes nothing.
-  loadSettings({ bytes, check }) {
-    const fault = check ? host.settingsBlockFault(bytes) : '';
+  // A block from a file (`bytes`) is checked first, and a faulty one changes
+  // nothing; the page's own settings (`fields`, from its address) are made
+  // into a block by the codec and go in as they are. What the block holds
+  // comes back, as the codec reads it.
+  loadSettings({ bytes, fields }) {
+    const fault = bytes === undefined ? '' : host.settingsBlockFault(bytes);
     if (fault !== '') {
       return { fault };
     }
-    const name = new TextDecoder().decode(bytes.subarray(8)).replace(/\0$/, '');
-    watch(upperCase(name), fileSize(name));
+    const block = bytes ?? module.settingsBlock(fields.enabled, fields.color, fields.model);
+    const settings = settingsOf(block);
+    watch(settings.model, fileSize(settings.model));
     try {
-      const loaded = load(() => host.loadSettings(bytes));
-      return { load: name === '' ? null : loaded };
+      const loaded = load(() => host.loadSettings(block));
+      return { load: settings.model === '' ? null : loaded, settings };
     } finally {
       watched = null;
     }
   },
 
   saveSettings() {
-    return host.saveSettings();
+    const bytes = host.saveSettings();
+    return { bytes, settings: settingsOf(bytes) };
+  },
+
+  // Names as the panel's list shows them.
+  listNames(names) {
+    return names.map(listName);
   },
 
   setEnabled(on) {
@@ -251,8 +257,10 @@ const operations = {
     host.resize(width, height);
   },
 
-  // Opened or dropped files join the model folder; the first of them is
-  // picked in the panel's list, so the effect loads it.
+  // Opened or dropped files join the model folder, and those the panel then
+  // lists (its .ASC files) stay; the others go again, refused as no model
+  // (`unlisted`). The first that stays is picked in the list, so the effect
+  // loads it.
   async addFiles(files) {
     const added = [];
     const refused = [];
@@ -263,9 +271,7 @@ const operations = {
         continue;
       }
       try {
-        const stored = writeModel(file.name, await readFile(file));
-        opened.add(stored);
-        added.push(stored);
+        added.push({ name: file.name, stored: writeModel(file.name, await readFile(file)) });
       } catch (error) {
         refused.push({ name: file.name, why: `cannot be read: ${error.message}` });
       } finally {
@@ -276,7 +282,18 @@ const operations = {
       return { refused, load: null };
     }
     host.reopenPanel();
-    return { refused, load: chooseEntry(host.modelList().indexOf(upperCase(added[0]))) };
+    const listed = host.modelList();
+    const kept = [];
+    for (const { name, stored } of added) {
+      if (listed.includes(listName(stored))) {
+        opened.add(stored);
+        kept.push(stored);
+      } else {
+        module.FS.unlink(kModelFolder + stored);
+        refused.push({ name, unlisted: true });
+      }
+    }
+    return { refused, load: kept.length === 0 ? null : chooseEntry(listed.indexOf(listName(kept[0]))) };
   },
 
   // An imported model joins the folder as an opened file and is shown.
@@ -284,7 +301,7 @@ const operations = {
     const stored = writeModel(name, bytes);
     opened.add(stored);
     host.reopenPanel();
-    return { load: chooseEntry(host.modelList().indexOf(upperCase(stored))) };
+    return { load: chooseEntry(host.modelList().indexOf(listName(stored))) };
   },
 
   // An opened file leaves the folder and its bytes go; when it was the model
@@ -295,7 +312,7 @@ const operations = {
       return { removed: null };
     }
     const models = host.modelList();
-    const wasShown = models[host.selectedModel()] === upperCase(file);
+    const wasShown = models[host.selectedModel()] === listName(file);
     const bytes = fileSize(file);
     module.FS.unlink(kModelFolder + file);
     opened.delete(file);

@@ -60,9 +60,11 @@ export async function servePage(modelFolders = []) {
 }
 
 // A fresh page of the served page with its own context; errors in the page
-// fail the test at closePage.
-export async function openServedPage(browser, url, query = {}, viewport = { width: 1280, height: 800 }) {
+// fail the test at closePage. `prepare` may set the context up first (routes).
+export async function openServedPage(browser, url, query = {}, viewport = { width: 1280, height: 800 },
+  prepare = async () => {}) {
   const context = await browser.newContext({ acceptDownloads: true, viewport });
+  await prepare(context);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));

@@ -52,7 +52,7 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-const openPage = (query, viewport) => openServedPage(browser, served.url, query, viewport);
+const openPage = (query, viewport, prepare) => openServedPage(browser, served.url, query, viewport, prepare);
 
 // Waits until the notices are these, newest first.
 async function waitForNotices(page, expected, timeout = 30000) {
@@ -388,6 +388,27 @@ describe('every load ends in a result', () => {
     });
   }
 
+  // The import's worker tells the page which files are models; without it
+  // the effect's worker opens what its panel lists, and refuses the rest.
+  test('without the import, an .asc file opens and every other file is refused', async () => {
+    const withoutImport = (context) => context.route('**/import_worker.js', (route) => route.fulfill({ status: 404 }));
+    const page = await openPage({ model: 'cube.asc', frames: 1 }, undefined, withoutImport);
+    await waitForPasses(page, 1);
+    await dropFiles(page, [
+      { name: 'notes.txt', text: 'not a model' }, { name: 'Alpha.asc', text: cubeText }, { name: 'house.obj', text: objText },
+    ]);
+    const taken = 'the page takes .asc model files, and imports none (the import did not start)';
+    await waitForNotices(page, [
+      { kind: 'loaded', caption: 'Loaded', text: 'ALPHA.ASC: 8 vertices, 12 faces' },
+      { kind: 'page', caption: 'Not opened', text: `house.obj: not a model file; ${taken}` },
+      { kind: 'page', caption: 'Not opened', text: `notes.txt: not a model file; ${taken}` },
+    ]);
+    assert.deepEqual(await panel(page), {
+      enabled: true, models: ['ALPHA.ASC', 'CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], selected: 'ALPHA.ASC', color: '#00ff00',
+    });
+    await closePage(page);
+  });
+
   test('a dropped malformed file draws nothing until a good model is picked, which clears the notice', async () => {
     const page = await openPage({ model: 'cube.asc', frames: 1 });
     await waitForPasses(page, 1);
@@ -684,6 +705,20 @@ describe('the share link', () => {
     })), -1, 'kwo-host\'s for as many passes');
     assert.equal(again.url(), page.url(), 'its address is the link');
     await closePage(again);
+    await closePage(page);
+  });
+
+  test('opened with every parameter it reads, none at its default, the link keeps each of them', async () => {
+    const query = {
+      model: 'steps.asc', width: '800', height: '600', color: 'ff8000', background: '101020', enabled: '0',
+      paused: '1', frames: '3', importMemory: '512',
+    };
+    const page = await openPage(query);
+    await waitForPasses(page, 3);
+    assert.deepEqual(Object.fromEntries(new URL(page.url()).searchParams), query);
+    assert.equal(await page.getAttribute('#shareLink', 'href'), page.url());
+    assert.deepEqual(await notices(page), [{ kind: 'loaded', caption: 'Loaded', text: 'STEPS.ASC: 20 vertices, 28 faces' }],
+      'no parameter was refused');
     await closePage(page);
   });
 

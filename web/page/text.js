@@ -1,0 +1,31 @@
+// Words and numbers as the page reads and writes them.
+
+export function colorText(rgb) {
+  return '#' + rgb.toString(16).padStart(6, '0');
+}
+
+// "RRGGBB", "#RRGGBB" or "0xRRGGBB" as 0x00RRGGBB; null for anything else.
+export function parseColor(text) {
+  const match = /^(?:#|0x)?([0-9a-f]{6})$/i.exec(text.trim());
+  return match ? parseInt(match[1], 16) : null;
+}
+
+export function parseWhole(text) {
+  return /^\d+$/.test(text.trim()) ? Number(text) : null;
+}
+
+export function megabytes(bytes) {
+  return (bytes / (1024 * 1024)).toFixed(1) + ' MB';
+}
+
+// A file's name without its extension.
+export function baseName(file) {
+  return file.replace(/\.[^.]*$/, '');
+}
+
+// What a settings block holds, as the effect's worker read it (its model
+// named as the list shows it): "on, colour #00ff00, model CASTLE.ASC".
+export function settingsText({ enabled, color, model }) {
+  return `${enabled !== 0 ? 'on' : 'off'}, colour ${colorText(color & 0xffffff)}, ` +
+    (model === '' ? 'no model' : `model ${model}`);
+}
