@@ -3,7 +3,7 @@
 #include "client/path_text.hpp"
 #include "client/platform.hpp"
 #include "import/clean_text.hpp"
-#include "import/source_records.hpp"
+#include "import/records_codec.hpp"
 #include "import/source_scene.hpp"
 
 #include <chrono>
@@ -614,7 +614,7 @@ kwo_import::SourceRecords readFenced(const fs::path& file, const FenceLimits& li
     char kind = kRecords;
     std::string body;
     try {
-        body = kwo_import::encodeScene(kwo_import::SourceScene(file, quiet).scene());
+        body = kwo_import::encodeRecords(kwo_import::readSourceRecords(file, quiet));
     } catch (const ImportFailure& failure) {
         kind = kFailure;
         body = failure.what();

@@ -187,16 +187,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes in(data + 1, size - 1);
     kwo_import::ImportProgress progress;
     try {
-        const std::unique_ptr<aiScene> scene =
+        const kwo_import::SourceRecords records =
             (flags & 1) != 0 ? kwo_import::readPlyBytes(
                                    std::string(reinterpret_cast<const char*>(data + 1), size - 1))
-                             : decodeScene(in);
+                             : kwo_import::recordsOf(*decodeScene(in));
         const std::string extension = (flags & 1) != 0    ? ".ply"
                                       : (flags & 16) != 0 ? ".stl"
                                                           : ".obj";
         kwo_import::ImportReport report;
-        const kwo_import::ImportedModel model =
-            kwo_import::prepareModel(*scene, extension, "fuzz", optionsOf(flags), report, progress);
+        const kwo_import::ImportedModel model = kwo_import::prepareModel(
+            records, extension, "fuzz", optionsOf(flags), report, progress);
         requireReadBack(model, progress);
     } catch (const kwo_import::ImportFailure&) {
     }
