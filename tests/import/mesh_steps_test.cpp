@@ -82,20 +82,6 @@ std::array<float, 6> boundsOf(const ImportedMesh& mesh) {
     return b;
 }
 
-struct Welded {
-    std::vector<std::uint32_t> indices;
-    std::vector<float> positions;
-};
-
-Welded weld(const std::vector<float>& xyz) {
-    Welded w;
-    w.indices.resize(xyz.size() / 3);
-    kwo_import::VertexWeld weld(w.indices.size());
-    weld.numbersOf(xyz.data(), w.indices.size(), w.indices.data());
-    w.positions = weld.takePositions();
-    return w;
-}
-
 TEST(VertexWeld, JoinsEqualPositionsOnlyAndKeepsFirstSeenOrder) {
     std::vector<float> xyz = {1,     2,    3,     0.0f, -0.0f, 0.0f,
                               -0.0f, 0.0f, -0.0f, 1,    2,     std::nextafter(3.0f, 4.0f)};
@@ -103,15 +89,15 @@ TEST(VertexWeld, JoinsEqualPositionsOnlyAndKeepsFirstSeenOrder) {
         xyz.insert(xyz.end(), {static_cast<float>(i), 5, 5});
     }
     xyz.insert(xyz.end(), {1, 2, 3, 999, 5, 5});
-    const Welded w = weld(xyz);
+    const kwo_import::WeldedPositions w = kwo_import::weldPositions(xyz);
     // Zero and minus zero are one place.
-    EXPECT_EQ(std::vector<std::uint32_t>(w.indices.begin(), w.indices.begin() + 4),
+    EXPECT_EQ(std::vector<std::uint32_t>(w.numbers.begin(), w.numbers.begin() + 4),
               (std::vector<std::uint32_t>{0, 1, 1, 2}));
     for (std::uint32_t i = 0; i < 1000; ++i) {
-        ASSERT_EQ(w.indices[4 + i], 3 + i) << i;
+        ASSERT_EQ(w.numbers[4 + i], 3 + i) << i;
     }
-    EXPECT_EQ(w.indices[1004], 0u);
-    EXPECT_EQ(w.indices[1005], 1002u);
+    EXPECT_EQ(w.numbers[1004], 0u);
+    EXPECT_EQ(w.numbers[1005], 1002u);
     ASSERT_EQ(w.positions.size(), 3u * 1003);
     EXPECT_EQ(std::signbit(w.positions[3]) || std::signbit(w.positions[4]), false);
     EXPECT_EQ(w.positions[3 * 1002], 999.0f);
@@ -139,8 +125,8 @@ TEST(VertexWeld, GivesWhatOnePassInOrderGives) {
         }
         expected.push_back(at->second);
     }
-    const Welded w = weld(xyz);
-    EXPECT_EQ(w.indices, expected);
+    const kwo_import::WeldedPositions w = kwo_import::weldPositions(xyz);
+    EXPECT_EQ(w.numbers, expected);
     EXPECT_EQ(w.positions, expectedPositions);
     EXPECT_FALSE(std::any_of(w.positions.begin(), w.positions.end(),
                              [](float v) { return std::signbit(v); }));
