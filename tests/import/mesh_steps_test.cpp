@@ -151,7 +151,9 @@ TEST(UpAxis, GuessedFromTheFileOrItsFormat) {
                 scene.mMetaData->Set(1, "UpAxisSign", std::int32_t{c.recordedSign});
             }
         }
-        EXPECT_EQ(kwo_import::axisName(kwo_import::guessUpAxis(scene, c.extension)), c.axis)
+        EXPECT_EQ(kwo_import::axisName(
+                      kwo_import::guessUpAxis(kwo_import::recordedUpAxis(scene), c.extension)),
+                  c.axis)
             << c.extension << " recording " << c.recorded;
     }
 }
