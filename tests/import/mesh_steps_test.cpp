@@ -225,13 +225,19 @@ TEST(MeshSimplification, LeavesAtMostTheFacesAskedForAndKeepsTheOutline) {
 TEST(MeshSimplification, SharesTheFacesOutAmongTheMeshes) {
     ImportedModel model;
     model.meshes = {torus(40), torus(20), box()}; // 3 200, 800 and 12 faces
+    // 2 000 x 3 200 / 4 012 is 1 595 and 860/4 012, 2 000 x 800 / 4 012 is
+    // 398 and 3 224/4 012, 2 000 x 12 / 4 012 is 5 and 3 940/4 012: the two
+    // faces left over go to the box and the smaller torus.
+    EXPECT_EQ(kwo_import::faceShares(model, 2000), (std::vector<std::size_t>{1595, 399, 6}));
     ImportedModel halved = model;
     kwo_import::simplifyModel(halved, 2000);
     EXPECT_LE(halved.faceCount(), 2000);
     ASSERT_EQ(halved.meshes.size(), 3u);
-    EXPECT_LE(halved.meshes[0].faceCount(), 1600u);
-    EXPECT_LE(halved.meshes[1].faceCount(), 400u);
-    EXPECT_LE(halved.meshes[2].faceCount(), 6u);
+    // A collapse on a closed surface takes two faces: the tori come out at
+    // the even count below their shares.
+    EXPECT_EQ(halved.meshes[0].faceCount(), 1594u);
+    EXPECT_EQ(halved.meshes[1].faceCount(), 398u);
+    EXPECT_EQ(halved.meshes[2].faceCount(), 6u);
 
     ImportedModel one = model;
     kwo_import::simplifyModel(one, 1);
