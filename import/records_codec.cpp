@@ -99,6 +99,7 @@ std::size_t encodedSize(const SourceRecords& records) {
     }
     return size;
 }
+
 } // namespace
 
 std::string encodeRecords(const SourceRecords& records) {
