@@ -18,9 +18,6 @@ namespace {
 
 constexpr std::size_t kLongestLine = 79;
 constexpr char kHeader[] = "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\n";
-
-// Room for any vertex or face line: numbers of up to 20 digits and the labels.
-constexpr std::size_t kLineCapacity = 160;
 // Formatted text goes to the file a chunk at a time.
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
@@ -47,8 +44,8 @@ char* putFloat(char* out, float value) {
 #endif
 }
 
-std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z,
-                       std::string_view gap) {
+std::size_t vertexLineWith(char* out, std::size_t index, float x, float y, float z,
+                           std::string_view gap) {
     char* p = putText(out, "Vertex ");
     p = putNumber(p, index);
     p = putText(p, ":  X: ");
@@ -61,13 +58,6 @@ std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z,
     p = putFloat(p, z);
     p = putText(p, "\n");
     return static_cast<std::size_t>(p - out);
-}
-
-// "Vertex N:  X: x     Y: y     Z: z", the gaps one space wide where five
-// would make the line longer than the reader takes.
-std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z) {
-    const std::size_t wide = vertexLine(out, index, x, y, z, "     ");
-    return wide - 1 <= kLongestLine ? wide : vertexLine(out, index, x, y, z, " ");
 }
 
 std::size_t faceLine(char* out, std::size_t face, const std::uint32_t* c) {
@@ -157,9 +147,11 @@ std::string objectName(const std::string& name, std::size_t meshIndex) {
     return out.empty() ? "Object_" + std::to_string(meshIndex + 1) : out;
 }
 
-std::string vertexLine(std::size_t index, float x, float y, float z) {
-    char line[kLineCapacity];
-    return std::string(line, vertexLine(line, index, x, y, z));
+// The gaps one space wide where five would make the line longer than the
+// reader takes.
+std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z) {
+    const std::size_t wide = vertexLineWith(out, index, x, y, z, "     ");
+    return wide - 1 <= kLongestLine ? wide : vertexLineWith(out, index, x, y, z, " ");
 }
 
 void writeAsc(const ImportedModel& model, std::FILE* file, ImportProgress& progress) {

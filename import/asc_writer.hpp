@@ -22,9 +22,13 @@ inline constexpr std::size_t kLongestObjectName = 77;
 // length; an empty name becomes "Object_N" (N from 1).
 std::string objectName(const std::string& name, std::size_t meshIndex);
 
-// "Vertex 0:  X: -80     Y: -80     Z: -80", closer together where the
-// numbers are long, so the line keeps within 79 characters.
-std::string vertexLine(std::size_t index, float x, float y, float z);
+// Room for any vertex or face line: numbers of up to 20 digits and the labels.
+inline constexpr std::size_t kLineCapacity = 160;
+
+// "Vertex 0:  X: -80     Y: -80     Z: -80" and its line break into `out`
+// (kLineCapacity bytes), closer together where the numbers are long, so the
+// line keeps within 79 characters; returns its length.
+std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z);
 
 // The whole model, reporting the faces written as a "writing" stage; throws
 // ImportFailure when the file cannot take it, ImportStopped when asked to stop.

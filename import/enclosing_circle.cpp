@@ -1,9 +1,8 @@
 #include "enclosing_circle.hpp"
 
-#include "fixed_shuffle.hpp"
-
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kwo_import {
 
@@ -49,9 +48,26 @@ Circle throughThree(const PlanePoint& a, const PlanePoint& b, const PlanePoint& 
 
 } // namespace
 
+std::uint32_t drawBelow(std::mt19937& bits, std::uint32_t bound) {
+    const std::uint32_t thrownBack = (0u - bound) % bound; // 2^32 mod bound
+    for (;;) {
+        const auto draw = static_cast<std::uint32_t>(bits());
+        if (draw >= thrownBack) {
+            return draw % bound;
+        }
+    }
+}
+
+void fixedShuffle(std::vector<PlanePoint>& points, std::uint32_t seed) {
+    std::mt19937 bits(seed);
+    for (std::size_t i = points.size(); i > 1; --i) {
+        std::swap(points[i - 1], points[drawBelow(bits, static_cast<std::uint32_t>(i))]);
+    }
+}
+
 Circle smallestEnclosingCircle(std::vector<PlanePoint> points) {
     // A fixed seed: the fit, and so the file, come out the same every time.
-    fixedShuffle(points, 12345);
+    fixedShuffle(points, kShuffleSeed);
     if (points.empty()) {
         return {};
     }

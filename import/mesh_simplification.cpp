@@ -27,12 +27,12 @@ std::size_t clustered(const ImportedMesh& mesh, std::vector<std::uint32_t>& out,
                                   targetCorners, kAnyError, nullptr);
 }
 
-// Largest remainders: each mesh its whole share, the faces left over to
-// those whose shares came closest to another face. In whole numbers, so that
-// every target rounds alike (long double is 80 bits on x86, 128 in
-// WebAssembly): a share is faces * meshFaces / total, its remainder that
-// division's.
-std::vector<std::size_t> sharesOf(const ImportedModel& model, long long faces) {
+} // namespace
+
+// In whole numbers, so that every target rounds alike (long double is 80
+// bits on x86, 128 in WebAssembly): a share is faces * meshFaces / total, its
+// remainder that division's.
+std::vector<std::size_t> faceShares(const ImportedModel& model, long long faces) {
     const long long total = model.faceCount();
     std::vector<std::size_t> shares;
     std::vector<std::pair<long long, std::size_t>> remainders;
@@ -49,8 +49,6 @@ std::vector<std::size_t> sharesOf(const ImportedModel& model, long long faces) {
     }
     return shares;
 }
-
-} // namespace
 
 void simplifyMesh(ImportedMesh& mesh, std::size_t faces) {
     if (mesh.faceCount() <= faces) {
@@ -73,7 +71,7 @@ void simplifyModel(ImportedModel& model, long long faces) {
     if (model.faceCount() <= faces) {
         return;
     }
-    const std::vector<std::size_t> shares = sharesOf(model, faces);
+    const std::vector<std::size_t> shares = faceShares(model, faces);
     for (std::size_t m = 0; m < model.meshes.size(); ++m) {
         simplifyMesh(model.meshes[m], shares[m]);
     }

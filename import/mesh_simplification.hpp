@@ -4,6 +4,9 @@
 
 #include "imported_model.hpp"
 
+#include <cstddef>
+#include <vector>
+
 namespace kwo_import {
 
 // Leaves at most `faces` faces in the whole model. Each mesh gets its share
@@ -12,5 +15,10 @@ void simplifyModel(ImportedModel& model, long long faces);
 
 // Leaves at most `faces` faces in the mesh; the vertices no face names go.
 void simplifyMesh(ImportedMesh& mesh, std::size_t faces);
+
+// Each mesh's share of `faces` (fewer than the model's): largest remainders,
+// each mesh its whole share and the faces left over to those whose shares
+// came closest to another face.
+std::vector<std::size_t> faceShares(const ImportedModel& model, long long faces);
 
 } // namespace kwo_import

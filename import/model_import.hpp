@@ -9,6 +9,7 @@
 #include "import_progress.hpp"
 #include "imported_model.hpp"
 #include "source_records.hpp"
+#include "source_scene.hpp"
 #include "up_axis.hpp"
 
 #include <filesystem>

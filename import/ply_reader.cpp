@@ -2,8 +2,6 @@
 
 #include "imported_model.hpp"
 
-#include <assimp/scene.h>
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -295,30 +293,25 @@ class Values {
     Encoding encoding_;
 };
 
-// What the import keeps of the file.
-struct PlySurface {
-    std::vector<aiVector3D> vertices;
-    std::vector<std::uint32_t> corners;
-};
-
+// What the import keeps of the file: one mesh of its vertices and triangles.
 class SurfaceReader {
   public:
-    explicit SurfaceReader(PlySurface& surface) : surface_(surface) {}
+    explicit SurfaceReader(SourceMesh& surface) : surface_(surface) {}
 
     void vertex(const Element& element, Values& values) {
-        aiVector3D p;
+        float p[3] = {0.0f, 0.0f, 0.0f};
         for (const Property& property : element.properties) {
             const double value = readScalarOrSkipList(property, values);
             if (!property.isList()) {
                 if (property.name == "x")
-                    p.x = static_cast<ai_real>(value);
+                    p[0] = static_cast<float>(value);
                 if (property.name == "y")
-                    p.y = static_cast<ai_real>(value);
+                    p[1] = static_cast<float>(value);
                 if (property.name == "z")
-                    p.z = static_cast<ai_real>(value);
+                    p[2] = static_cast<float>(value);
             }
         }
-        surface_.vertices.push_back(p);
+        surface_.vertices.insert(surface_.vertices.end(), p, p + 3);
     }
 
     void polygonsOrStrips(const Element& element, Values& values, bool strips) {
@@ -362,13 +355,13 @@ class SurfaceReader {
         if (a == b || b == c || a == c) {
             return; // a join between strips, not a face
         }
-        surface_.corners.insert(surface_.corners.end(), {index(a), index(b), index(c)});
+        surface_.triangles.insert(surface_.triangles.end(), {index(a), index(b), index(c)});
     }
 
     std::uint32_t index(long long i) const {
-        if (i < 0 || static_cast<std::size_t>(i) >= surface_.vertices.size()) {
+        if (i < 0 || static_cast<std::size_t>(i) >= surface_.vertexCount()) {
             malformed("a face names vertex " + std::to_string(i) + " of " +
-                      std::to_string(surface_.vertices.size()));
+                      std::to_string(surface_.vertexCount()));
         }
         return static_cast<std::uint32_t>(i);
     }
@@ -398,7 +391,7 @@ class SurfaceReader {
         }
     }
 
-    PlySurface& surface_;
+    SourceMesh& surface_;
     std::vector<long long> list_;
 };
 
@@ -416,10 +409,10 @@ std::string contentsOf(const std::filesystem::path& file) {
     return bytes;
 }
 
-PlySurface readSurface(const std::string& bytes) {
+SourceMesh readSurface(const std::string& bytes) {
     const Header header = parseHeader(bytes);
     Values values(bytes, header.dataStart, header.encoding);
-    PlySurface surface;
+    SourceMesh surface;
     SurfaceReader reader(surface);
     for (const Element& element : header.elements) {
         // An element of no properties takes no bytes, whatever its count says.
@@ -436,39 +429,21 @@ PlySurface readSurface(const std::string& bytes) {
             }
         }
     }
+    surface.triangleCount = static_cast<long long>(surface.triangles.size() / 3);
     return surface;
-}
-
-std::unique_ptr<aiScene> sceneOf(const PlySurface& surface) {
-    auto* mesh = new aiMesh();
-    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-    mesh->mNumVertices = static_cast<unsigned>(surface.vertices.size());
-    mesh->mVertices = new aiVector3D[surface.vertices.size()];
-    std::copy(surface.vertices.begin(), surface.vertices.end(), mesh->mVertices);
-    mesh->mNumFaces = static_cast<unsigned>(surface.corners.size() / 3);
-    mesh->mFaces = new aiFace[mesh->mNumFaces];
-    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-        mesh->mFaces[f].mNumIndices = 3;
-        mesh->mFaces[f].mIndices = new unsigned[3];
-        std::copy_n(surface.corners.begin() + 3 * f, 3, mesh->mFaces[f].mIndices);
-    }
-    auto scene = std::make_unique<aiScene>();
-    scene->mNumMeshes = 1;
-    scene->mMeshes = new aiMesh* [1] { mesh };
-    scene->mRootNode = new aiNode();
-    scene->mRootNode->mNumMeshes = 1;
-    scene->mRootNode->mMeshes = new unsigned[1]{0};
-    return scene;
 }
 
 } // namespace
 
-std::unique_ptr<aiScene> readPly(const std::filesystem::path& file) {
+SourceRecords readPly(const std::filesystem::path& file) {
     return readPlyBytes(contentsOf(file));
 }
 
-std::unique_ptr<aiScene> readPlyBytes(const std::string& bytes) {
-    return sceneOf(readSurface(bytes));
+SourceRecords readPlyBytes(const std::string& bytes) {
+    SourceRecords records;
+    records.meshes.push_back(readSurface(bytes));
+    records.instances.push_back({0, kInPlace, ""});
+    return records;
 }
 
 } // namespace kwo_import

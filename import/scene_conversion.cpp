@@ -57,37 +57,30 @@ class MeshBuilder {
     }
 
     // The used vertices where the placement puts them, joined by position;
-    // used_ becomes each vertex's number among the joined ones. They go to
-    // the weld a batch at a time, which it looks up together.
+    // used_ becomes each vertex's number among the joined ones.
     void weldUsed(const Placement& p) {
-        constexpr std::size_t kBatch = 256;
-        VertexWeld weld(vertexCount_);
-        float placed[3 * kBatch];
-        unsigned which[kBatch];
-        std::uint32_t numbers[kBatch];
-        std::size_t n = 0;
-        const auto weldBatch = [&] {
-            weld.numbersOf(placed, n, numbers);
-            for (std::size_t i = 0; i < n; ++i) {
-                used_[which[i]] = numbers[i];
-            }
-            n = 0;
-        };
+        std::vector<float> placed(3 * std::size_t{vertexCount_});
+        float* out = placed.data();
         for (std::uint32_t v = 0; v < vertexCount_; ++v) {
             if (used_[v] == kUnused) {
                 continue;
             }
             const float* source = &mesh_.vertices[3 * std::size_t{v}];
-            if (!place(source, p, placed + 3 * n)) {
+            if (!place(source, p, out)) {
                 throwNotFinite(source);
             }
-            which[n++] = v;
-            if (n == kBatch) {
-                weldBatch();
+            out += 3;
+        }
+        placed.resize(static_cast<std::size_t>(out - placed.data()));
+        WeldedPositions welded = weldPositions(std::move(placed));
+        // The used vertices come in the same order again.
+        std::size_t next = 0;
+        for (std::uint32_t& number : used_) {
+            if (number != kUnused) {
+                number = welded.numbers[next++];
             }
         }
-        weldBatch();
-        positions_ = weld.takePositions();
+        positions_ = std::move(welded.positions);
     }
 
     // False when a coordinate is not a number or infinite where it ends up.

@@ -1,20 +1,17 @@
 // What the import takes from a foreign model file, in plain records that
 // owe nothing to assimp: each mesh's vertices and triangles as read, and each
-// place a node puts a mesh. Reading a file into these is the only part of the
-// import that runs assimp's readers, so it is the part that can run apart
-// from the rest (kwo-host runs it in a child process); the records cross
-// over as one block of bytes.
+// place a node puts a mesh. Reading a file into these (source_scene.hpp) is
+// the only part of the import that runs assimp's readers, so it is the part
+// that can run apart from the rest (kwo-host runs it in a child process); the
+// records cross over as one block of bytes (records_codec.hpp).
 #pragma once
 
-#include "import_progress.hpp"
 #include "up_axis.hpp"
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct aiScene;
@@ -26,6 +23,9 @@ struct Placement {
     Rotation linear{};
     std::array<double, 3> offset{};
 };
+
+// Where a mesh stays as it is.
+inline constexpr Placement kInPlace{{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, {}};
 
 // outer after inner.
 Placement compose(const Placement& outer, const Placement& inner);
@@ -52,20 +52,7 @@ struct SourceRecords {
     std::vector<SourceInstance> instances;
 };
 
-// The records of a scene assimp (or the PLY reader) has read.
+// The records of a scene assimp has read.
 SourceRecords recordsOf(const aiScene& scene);
-
-// The file read into records in this process. Throws ImportFailure and
-// ImportStopped as SourceScene does.
-SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgress& progress);
-
-// The records as bytes and back, for the pipe between two runs of the same
-// program: native byte order, counts before what they count.
-std::string encodeRecords(const SourceRecords& records);
-// The same bytes as encodeRecords(recordsOf(scene)), without the records
-// between: the reader's child writes what it has read straight out.
-std::string encodeScene(const aiScene& scene);
-// Throws ImportFailure when the bytes are not whole records.
-SourceRecords decodeRecords(std::string_view bytes);
 
 } // namespace kwo_import

@@ -69,6 +69,20 @@ void requireFile(const std::filesystem::path& file) {
     }
 }
 
+// Before any reader sees it: a format the import reads, a file, and the
+// counts its header states within its size.
+void requireReadable(const std::filesystem::path& file, const std::string& extension) {
+    if (!canImport(file)) {
+        throw ImportFailure(
+            (extension.empty() ? std::string("it has no extension to tell its format by")
+                               : "there is no reader for \"" + cleanText(extension) + "\" files") +
+            " (the import reads what assimp reads: OBJ, STL, PLY, glTF/GLB, Collada, 3DS, FBX, "
+            "OFF and more)");
+    }
+    requireFile(file);
+    checkStatedCounts(file, extension);
+}
+
 } // namespace
 
 bool canImport(const std::filesystem::path& file) {
@@ -78,21 +92,7 @@ bool canImport(const std::filesystem::path& file) {
 
 SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& progress)
     : importer_(std::make_unique<Assimp::Importer>()), extension_(lowerExtension(file)) {
-    if (!canImport(file)) {
-        throw ImportFailure(
-            (extension_.empty()
-                 ? std::string("it has no extension to tell its format by")
-                 : "there is no reader for \"" + cleanText(extension_) + "\" files") +
-            " (the import reads what assimp reads: OBJ, STL, PLY, glTF/GLB, Collada, 3DS, FBX, "
-            "OFF and more)");
-    }
-    requireFile(file);
-    checkStatedCounts(file, extension_);
-    if (extension_ == ".ply") {
-        own_ = readPly(file);
-        scene_ = own_.get();
-        return;
-    }
+    requireReadable(file, extension_);
     auto* handler = new ReadProgress(progress); // the importer owns it
     importer_->SetProgressHandler(handler);
     progress.begin("reading", 100);
@@ -113,5 +113,14 @@ SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& prog
 }
 
 SourceScene::~SourceScene() = default;
+
+SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgress& progress) {
+    const std::string extension = lowerExtension(file);
+    if (extension == ".ply") {
+        requireReadable(file, extension);
+        return readPly(file);
+    }
+    return recordsOf(SourceScene(file, progress).scene());
+}
 
 } // namespace kwo_import

@@ -1,10 +1,12 @@
-// A model file read into assimp's scene: its faces triangulated and apart
-// from its points and lines, nothing else changed. The extension picks the
-// reader, as assimp does.
+// A model file read: into records by the reader its extension picks, as
+// assimp does, or, for PLY files, by the import's own (ply_reader.hpp); or
+// into assimp's scene, its faces triangulated and apart from its points and
+// lines, nothing else changed.
 #pragma once
 
 #include "files/path_text.hpp"
 #include "import_progress.hpp"
+#include "source_records.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,11 @@ namespace kwo_import {
 // Whether assimp has a reader for files named so (the extension, any case).
 bool canImport(const std::filesystem::path& file);
 
+// The file read into records in this process. Throws ImportFailure and
+// ImportStopped as SourceScene does.
+SourceRecords readSourceRecords(const std::filesystem::path& file, ImportProgress& progress);
+
+// assimp's read, of a PLY file too.
 class SourceScene {
   public:
     // Throws ImportFailure with assimp's own message when it cannot read the
@@ -35,7 +42,6 @@ class SourceScene {
 
   private:
     std::unique_ptr<Assimp::Importer> importer_;
-    std::unique_ptr<aiScene> own_; // a scene read without assimp's readers
     const aiScene* scene_ = nullptr;
     std::string extension_;
 };

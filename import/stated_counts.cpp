@@ -9,9 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace kwo_import {
 
@@ -175,72 +173,6 @@ void checkOff(const std::filesystem::path& file, Bytes size) {
     }
 }
 
-Bytes plyTypeSize(const std::string& type) {
-    static const std::pair<const char*, Bytes> kSizes[] = {
-        {"char", 1},  {"uchar", 1},   {"int8", 1},   {"uint8", 1},  {"short", 2}, {"ushort", 2},
-        {"int16", 2}, {"uint16", 2},  {"int", 4},    {"uint", 4},   {"int32", 4}, {"uint32", 4},
-        {"float", 4}, {"float32", 4}, {"double", 8}, {"float64", 8}};
-    for (const auto& [name, bytes] : kSizes) {
-        if (type == name) {
-            return bytes;
-        }
-    }
-    return 0;
-}
-
-// PLY: elements with counts, each a row of properties. The least a row
-// takes: in binary, its scalars and its lists' counts; in text, a digit and
-// a separator for each property.
-void checkPly(const std::filesystem::path& file, Bytes size) {
-    const std::string text = head(file, 1 << 16);
-    const std::size_t end = text.find("end_header");
-    const std::size_t body = end == std::string::npos ? end : text.find('\n', end);
-    if (text.compare(0, 3, "ply") != 0 || body == std::string::npos) {
-        return;
-    }
-    std::istringstream lines(text.substr(0, body));
-    std::string line, format;
-    std::vector<std::pair<std::string, Bytes>> elements; // name, count
-    std::vector<Bytes> rowBytes;
-    for (std::getline(lines, line); std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string word, a, b;
-        words >> word;
-        if (word == "format") {
-            words >> format;
-        } else if (word == "element") {
-            words >> a >> b;
-            const std::optional<Bytes> count = countOf(b);
-            if (!count) {
-                return;
-            }
-            elements.emplace_back(a, *count);
-            rowBytes.push_back(0);
-        } else if (word == "property" && !rowBytes.empty()) {
-            words >> a >> b;
-            const bool text = format == "ascii";
-            rowBytes.back() += text ? 2 : plyTypeSize(a == "list" ? b : a);
-        }
-    }
-    if (format != "ascii" && format != "binary_little_endian" && format != "binary_big_endian") {
-        return;
-    }
-    const Bytes left = size - (body + 1);
-    Bytes needed = 0;
-    std::string stated;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        needed = saturated(elements[i].second, rowBytes[i], needed);
-        stated += (stated.empty() ? "" : " and ") +
-                  grouped(static_cast<long long>(
-                      std::min<Bytes>(elements[i].second, std::numeric_limits<long long>::max()))) +
-                  " " + elements[i].first + (elements[i].second == 1 ? " element" : " elements");
-    }
-    const Bytes slack = format == "ascii" ? 1 : 0; // the last row needs no separator
-    if (needed > left + slack) {
-        refuse(stated, needed - slack, left);
-    }
-}
-
 } // namespace
 
 void checkStatedCounts(const std::filesystem::path& file, const std::string& extension) {
@@ -255,8 +187,6 @@ void checkStatedCounts(const std::filesystem::path& file, const std::string& ext
         checkGlb(file, size);
     } else if (extension == ".off") {
         checkOff(file, size);
-    } else if (extension == ".ply") {
-        checkPly(file, size);
     }
 }
 

@@ -1,7 +1,8 @@
 // Counts that a file's header states, held against the file's size before
-// any reader sees them: a reader that believes a 45-byte file holding 10^9
-// faces sets out to allocate them. Binary STL, OFF, PLY and GLB say how much
-// follows; the least that much can take is known.
+// any of assimp's readers sees them: a reader that believes a 45-byte file
+// holding 10^9 faces sets out to allocate them. Binary STL, OFF and GLB say
+// how much follows; the least that much can take is known. (The import's own
+// PLY reader checks every count as it reads.)
 #pragma once
 
 #include <filesystem>

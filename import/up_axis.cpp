@@ -38,10 +38,6 @@ std::optional<UpAxis> recordedUpAxis(const aiScene& scene) {
     return recordedAxis(axis, sign);
 }
 
-UpAxis guessUpAxis(const aiScene& scene, const std::string& extension) {
-    return guessUpAxis(recordedUpAxis(scene), extension);
-}
-
 UpAxis guessUpAxis(const std::optional<UpAxis>& recorded, const std::string& extension) {
     if (recorded) {
         return *recorded;

@@ -16,13 +16,11 @@ struct UpAxis {
     std::string why; // how the axis was chosen, for the user
 };
 
-// The up axis of a scene read from a file with this extension (lower case,
-// with its dot): what the file itself says where its format records it, else
+// The up axis of a model read from a file with this extension (lower case,
+// with its dot): what the file itself records where its format does, else
 // the habit of the format: Z for STL (the 3D-printing and CAD habit), Y for
 // the rest (glTF by definition, OBJ and PLY by habit; the readers of 3DS and
 // Collada turn their scenes Y-up themselves).
-UpAxis guessUpAxis(const aiScene& scene, const std::string& extension);
-// The same from what the file records, where it does.
 UpAxis guessUpAxis(const std::optional<UpAxis>& recorded, const std::string& extension);
 
 // The up axis the scene's metadata records (axis 0 to 2, sign), where it does.

@@ -2,6 +2,7 @@
 
 #include "fence_supervisor.hpp"
 #include "import/model_import.hpp"
+#include "import/records_codec.hpp"
 
 #include <algorithm>
 #include <cstdint>

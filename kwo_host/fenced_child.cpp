@@ -4,6 +4,7 @@
 #include "fence_reply.hpp"
 #include "fence_supervisor.hpp"
 #include "fenced_read.hpp"
+#include "import/records_codec.hpp"
 #include "import/source_scene.hpp"
 #include "out_of_memory.hpp"
 
@@ -25,7 +26,7 @@ struct NoProgress : kwo_import::ImportProgress {};
     char kind = kRecordsReply;
     std::string body;
     try {
-        body = kwo_import::encodeScene(kwo_import::SourceScene(file, quiet).scene());
+        body = kwo_import::encodeRecords(kwo_import::readSourceRecords(file, quiet));
     } catch (const kwo_import::ImportFailure& failure) {
         kind = kFailureReply;
         body = failure.what();

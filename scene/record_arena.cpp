@@ -1,7 +1,6 @@
 #include "scene/record_arena.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <new>
 
 void* RecordArena::allocateInNewChunk(std::size_t size, std::size_t alignment) {
@@ -30,17 +29,4 @@ void RecordArena::release() {
     end_ = nullptr;
     nextChunkBytes_ = kFirstChunkBytes;
     reserved_ = 0;
-}
-
-bool RecordArena::holds(const void* p) const {
-    // Pointers into different blocks compare only through std::less's total order.
-    const std::less<const void*> before;
-    for (const Chunk* chunk = newest_; chunk != nullptr; chunk = chunk->older) {
-        const auto* first = reinterpret_cast<const unsigned char*>(chunk) + sizeof(Chunk);
-        const auto* last = reinterpret_cast<const unsigned char*>(chunk) + chunk->bytes;
-        if (!before(p, first) && before(p, last)) {
-            return true;
-        }
-    }
-    return false;
 }

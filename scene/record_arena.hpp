@@ -38,8 +38,6 @@ class RecordArena {
 
     // Bytes of every chunk held, their headers included.
     std::size_t reservedBytes() const { return reserved_; }
-    // Whether p points into memory handed out by this arena.
-    bool holds(const void* p) const;
 
   private:
     struct Chunk {

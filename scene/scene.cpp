@@ -28,20 +28,14 @@ Camera& Scene::appendCamera(float px, float py, float pz, float tx, float ty, fl
 }
 
 void Scene::registerRecord(void* record, RecordKind kind) {
-    const bool placedHere = record == placing;
-    placing = nullptr;
     void* memory = entryArena.allocate(sizeof(OwnedRecord), alignof(OwnedRecord));
-    owned = ::new (memory) OwnedRecord{record, kind, owned, placedHere};
+    owned = ::new (memory) OwnedRecord{record, kind, owned};
 }
 
+// The arena's memory goes all at once after every record is destroyed.
 template <class T>
 static void freeRecordAs(const OwnedRecord& entry) {
-    T* record = static_cast<T*>(entry.record);
-    if (entry.placed) {
-        std::destroy_at(record);
-    } else {
-        delete record;
-    }
+    std::destroy_at(static_cast<T*>(entry.record));
 }
 
 // Entries go newest first and no record's destruction follows a pointer to
@@ -69,7 +63,6 @@ void Scene::teardown() {
         owned = entry->next;
         freeRecord(*entry);
     }
-    placing = nullptr;
     entryArena.release();
     recordArena.release();
 }

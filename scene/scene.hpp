@@ -20,13 +20,12 @@ struct ScenePoint;
 
 enum class RecordKind : std::int32_t { Mesh = 1, Point = 2, Camera = 4 };
 
+// Every record lives in the scene's record arena (Scene::place), where
+// teardown destroys it.
 struct OwnedRecord {
     void* record = nullptr;
     RecordKind kind = RecordKind::Point;
     OwnedRecord* next = nullptr; // the next older entry
-    // Placed in the scene's record arena: teardown destroys it there rather
-    // than deleting it.
-    bool placed = false;
 };
 
 struct Scene {
@@ -42,12 +41,9 @@ struct Scene {
     std::int32_t cameraCount = 0;
     OwnedRecord* owned = nullptr;
     OrderScratch orderScratch;
-    // The records the scene builds itself and, apart from them, the entries
-    // of the ownership list. A record made with new elsewhere is registered
-    // the same way and deleted at teardown.
+    // The records and, apart from them, the entries of the ownership list.
     RecordArena recordArena;
     RecordArena entryArena;
-    const void* placing = nullptr; // the arena record under construction
 
     Scene() = default;
     // Frees every record that teardown has not freed yet.
@@ -60,12 +56,11 @@ struct Scene {
     ScenePoint& appendLight(float x, float y, float z);
     Camera& appendCamera(float px, float py, float pz, float tx, float ty, float tz);
 
-    // Constructs a T(args..., this) in the record arena. Its constructor's
-    // registration recognises it as placed there.
+    // Constructs a T(args..., this) in the record arena; its constructor
+    // registers it.
     template <class T, class... Args>
     T* place(Args&&... args) {
         void* memory = recordArena.allocate(sizeof(T), alignof(T));
-        placing = memory;
         return ::new (memory) T(std::forward<Args>(args)..., this);
     }
 

@@ -23,7 +23,7 @@ class CameraView : public ::testing::Test {
         return *scene.activeCamera;
     }
     ScenePoint& pointWithView(float x, float y, float z) {
-        ScenePoint& p = *new ScenePoint(&scene);
+        ScenePoint& p = *scene.place<ScenePoint>();
         p.view = {x, y, z};
         p.screenX = -7;
         p.screenY = -9;
@@ -69,7 +69,7 @@ TEST(CameraBasis, IsWorkedOutWithoutAViewport) {
 
 TEST_F(CameraView, WorldPointToViewAndScreen) {
     const Camera& c = camera(0, 0, -10, 0, 0, 0);
-    ScenePoint& p = *new ScenePoint(1, 1, 0, &scene);
+    ScenePoint& p = *scene.place<ScenePoint>(1, 1, 0);
     toView(p, c, target);
     expectVec(p.view, 1, 1, 10);
     EXPECT_EQ(p.screenX, 185); // 160 + trunc(25.6)
@@ -129,7 +129,7 @@ TEST_F(CameraView, PointsNearTheEyePlaneSaturate) {
 TEST_F(CameraView, DegenerateCameraNeverProjects) {
     const Camera& c = camera(1, 2, 3, 1, 2, 3); // looking nowhere: the basis is NaN
     EXPECT_TRUE(std::isnan(c.forward.x));
-    ScenePoint& p = *new ScenePoint(5, 5, 5, &scene);
+    ScenePoint& p = *scene.place<ScenePoint>(5, 5, 5);
     p.screenX = 11;
     toView(p, c, target);
     EXPECT_TRUE(std::isnan(p.view.z));

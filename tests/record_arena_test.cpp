@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -37,8 +39,6 @@ TEST(RecordArena, HandsOutAlignedMemoryInOrder) {
         void* p = arena.allocate(r.size, r.alignment);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(address(p) % r.alignment, 0u);
-        EXPECT_TRUE(arena.holds(p));
-        EXPECT_TRUE(arena.holds(static_cast<unsigned char*>(p) + r.size - 1));
         // Everything fits the first chunk: each piece follows the last, padded only to align.
         if (previousEnd != 0) {
             EXPECT_GE(address(p), previousEnd);
@@ -79,11 +79,11 @@ TEST(RecordArena, ALargeRequestGetsAChunkOfItsOwn) {
     RecordArena arena;
     const std::size_t size = 3 * RecordArena::kLargestChunkBytes;
     auto* big = static_cast<unsigned char*>(arena.allocate(size, 8));
-    std::memset(big, 1, size);
-    EXPECT_TRUE(arena.holds(big + size - 1));
+    std::memset(big, 1, size); // the sanitizer build sees every byte written
     EXPECT_GE(arena.reservedBytes(), size);
     void* small = arena.allocate(16, 8);
-    EXPECT_TRUE(arena.holds(small));
+    std::memset(small, 2, 16);
+    EXPECT_EQ(big[size - 1], 1);
 }
 
 TEST(RecordArena, ReleaseGivesEverythingBackAndStartsOver) {
@@ -95,50 +95,40 @@ TEST(RecordArena, ReleaseGivesEverythingBackAndStartsOver) {
     arena.release();
     EXPECT_EQ(arena.reservedBytes(), 0u);
     void* p = arena.allocate(64, 8);
-    EXPECT_TRUE(arena.holds(p));
+    std::memset(p, 3, 64);
     EXPECT_EQ(arena.reservedBytes(), RecordArena::kFirstChunkBytes);
-    int outside = 0;
-    EXPECT_FALSE(arena.holds(&outside));
 }
 
-TEST(SceneArena, RecordsTheSceneBuildsArePlacedThereWithTheirEntriesApart) {
+// In the first chunk, one after another in the order they are built (padded
+// only to align), with the ownership list's entries elsewhere.
+TEST(SceneArena, RecordsTheSceneBuildsArePlacedThereInOrderWithTheirEntriesApart) {
     Scene scene;
     Mesh& mesh = scene.appendMesh();
     ScenePoint& light = scene.appendLight(1, 2, 3);
     Camera& camera = scene.appendCamera(0, 0, -10, 0, 0, 0);
-    const void* records[] = {&mesh, mesh.centroid, &light, &camera, camera.position, camera.target};
-    for (const void* record : records) {
-        EXPECT_TRUE(scene.recordArena.holds(record));
-        const OwnedRecord* entry = entryOf(scene, record);
+    const struct {
+        const void* record;
+        std::size_t size;
+    } records[] = {{&mesh, sizeof(Mesh)},
+                   {mesh.centroid, sizeof(ScenePoint)},
+                   {&light, sizeof(ScenePoint)},
+                   {&camera, sizeof(Camera)},
+                   {camera.position, sizeof(ScenePoint)},
+                   {camera.target, sizeof(ScenePoint)}};
+    EXPECT_EQ(scene.recordArena.reservedBytes(), RecordArena::kFirstChunkBytes);
+    for (std::size_t i = 1; i < std::size(records); ++i) {
+        SCOPED_TRACE(i);
+        const std::uintptr_t previousEnd = address(records[i - 1].record) + records[i - 1].size;
+        EXPECT_GE(address(records[i].record), previousEnd);
+        EXPECT_LT(address(records[i].record) - previousEnd, alignof(std::max_align_t));
+    }
+    const std::uintptr_t first = address(records[0].record);
+    const std::uintptr_t end = address(camera.target) + sizeof(ScenePoint);
+    for (const auto& r : records) {
+        const OwnedRecord* entry = entryOf(scene, r.record);
         ASSERT_NE(entry, nullptr);
-        EXPECT_TRUE(entry->placed);
-        EXPECT_FALSE(scene.recordArena.holds(entry));
+        EXPECT_TRUE(address(entry) < first || address(entry) >= end);
     }
-}
-
-TEST(SceneArena, RecordsMadeWithNewAreDeletedAndTheirOwnPointsPlaced) {
-    Scene scene;
-    auto* point = new ScenePoint(0, 0, 0, &scene);
-    auto* mesh = new Mesh(&scene);
-    auto* camera = new Camera(0, 0, -10, 0, 0, 0, &scene);
-    for (const void* outside : {static_cast<const void*>(point), static_cast<const void*>(mesh),
-                                static_cast<const void*>(camera)}) {
-        EXPECT_FALSE(scene.recordArena.holds(outside));
-        ASSERT_NE(entryOf(scene, outside), nullptr);
-        EXPECT_FALSE(entryOf(scene, outside)->placed);
-    }
-    for (const void* inside :
-         {static_cast<const void*>(mesh->centroid), static_cast<const void*>(camera->position)}) {
-        EXPECT_TRUE(scene.recordArena.holds(inside));
-        EXPECT_TRUE(entryOf(scene, inside)->placed);
-    }
-    // A mesh made with new owns columns too: the leak checker of the
-    // sanitizer build sees all of it go here.
-    mesh->appendVertex(1, 2, 3);
-    scene.teardown();
-    EXPECT_EQ(scene.owned, nullptr);
-    EXPECT_EQ(scene.recordArena.reservedBytes(), 0u);
-    EXPECT_EQ(scene.entryArena.reservedBytes(), 0u);
 }
 
 TEST(SceneArena, ASceneTornDownBuildsAgain) {

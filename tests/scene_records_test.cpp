@@ -118,7 +118,7 @@ TEST(SceneRecords, TeardownFreesEveryRecordAndEmptiesTheList) {
     Mesh& mesh = scene.appendMesh();
     mesh.appendVertex(0, 0, 0);
     scene.appendLight(0, 0, 1);
-    new ScenePoint(4, 5, 6, &scene); // made elsewhere, owned all the same
+    scene.place<ScenePoint>(4, 5, 6); // in no array, owned all the same
     scene.teardown();
     EXPECT_EQ(scene.owned, nullptr);
     EXPECT_EQ(scene.meshCount, 1); // counts are left as they are

@@ -1,8 +1,8 @@
 // libFuzzer entry: the import's own steps after the foreign reader. The bytes
 // are a PLY file for our reader or, decoded below, a small scene of meshes
-// and nodes such as assimp hands over; the scene goes through the
-// conversion, the fit and the writer, and what is written must read back
-// with the effect's reader. Run for example
+// and nodes such as assimp hands over; its records cross as the reader's
+// child sends them and go through the conversion, the fit and the writer,
+// and what is written must read back with the effect's reader. Run for example
 //   build/linux-fuzz/tests/fuzz/import_fuzz -max_total_time=120 tests/fuzz/corpus/import
 //
 // The first byte: bit 0, the rest is a PLY file; bit 1, fit the model;
@@ -20,6 +20,8 @@
 #include "import/asc_writer.hpp"
 #include "import/model_import.hpp"
 #include "import/ply_reader.hpp"
+#include "import/records_codec.hpp"
+#include "import/source_records.hpp"
 #include "scene/model_reader.hpp"
 #include "scene/scene.hpp"
 
@@ -187,16 +189,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes in(data + 1, size - 1);
     kwo_import::ImportProgress progress;
     try {
-        const std::unique_ptr<aiScene> scene =
+        const kwo_import::SourceRecords read =
             (flags & 1) != 0 ? kwo_import::readPlyBytes(
                                    std::string(reinterpret_cast<const char*>(data + 1), size - 1))
-                             : decodeScene(in);
+                             : kwo_import::recordsOf(*decodeScene(in));
+        const kwo_import::SourceRecords records =
+            kwo_import::decodeRecords(kwo_import::encodeRecords(read));
         const std::string extension = (flags & 1) != 0    ? ".ply"
                                       : (flags & 16) != 0 ? ".stl"
                                                           : ".obj";
         kwo_import::ImportReport report;
-        const kwo_import::ImportedModel model =
-            kwo_import::prepareModel(*scene, extension, "fuzz", optionsOf(flags), report, progress);
+        const kwo_import::ImportedModel model = kwo_import::prepareModel(
+            records, extension, "fuzz", optionsOf(flags), report, progress);
         requireReadBack(model, progress);
     } catch (const kwo_import::ImportFailure&) {
     }

@@ -53,6 +53,11 @@ class Recorder : public kwo_import::ImportProgress {
     int stopAfter_;
 };
 
+std::string vertexLine(std::size_t index, float x, float y, float z) {
+    char line[kwo_import::kLineCapacity];
+    return {line, kwo_import::vertexLine(line, index, x, y, z)};
+}
+
 std::string textOf(const fs::path& file) {
     std::ifstream in(file);
     std::ostringstream text;
@@ -124,9 +129,9 @@ TEST(AscWriter, KeepsTheClassicLayoutWithinTheReadersLimits) {
     EXPECT_NE(text.find("Vertex 1:  X: 1     Y: 2     Z: 3\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Face list:\nFace 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n"), std::string::npos)
         << text;
-    EXPECT_EQ(kwo_import::vertexLine(0, 1, 2, 3), "Vertex 0:  X: 1     Y: 2     Z: 3\n");
+    EXPECT_EQ(vertexLine(0, 1, 2, 3), "Vertex 0:  X: 1     Y: 2     Z: 3\n");
     const std::string longest =
-        kwo_import::vertexLine(9999999, -1.17549435e-38f, -3.40282347e38f, -1.40129846e-45f);
+        vertexLine(9999999, -1.17549435e-38f, -3.40282347e38f, -1.40129846e-45f);
     EXPECT_LE(longest.size() - 1, 79u) << longest;
     std::istringstream lines(text + longest);
     for (std::string line; std::getline(lines, line);) {
@@ -162,7 +167,7 @@ TEST(AscWriter, EveryLineFollowsOnAcrossChunksAndReportsTheFaces) {
                     "     Faces: " + std::to_string(mesh.faceCount()) + "\nVertex list:\n";
         for (std::size_t v = 0; v < mesh.vertexCount(); ++v) {
             const float* p = mesh.positions.data() + 3 * v;
-            expected += kwo_import::vertexLine(v, p[0], p[1], p[2]);
+            expected += vertexLine(v, p[0], p[1], p[2]);
         }
         expected += "Face list:\n";
         for (std::size_t f = 0; f < mesh.faceCount(); ++f) {

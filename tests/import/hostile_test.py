@@ -40,6 +40,7 @@ CRASHED = (r"assimp crashed reading {} \((segmentation fault|a fault the sanitiz
            r"|access violation|stack overflow|it ended without its records)\)")
 TOO_MUCH = r"assimp needs more than 1 GiB to read {} \(give it more with --memory\)"
 STATED = r"cannot import {}: its header states "
+PLY_ENDS = r"cannot import {}: the PLY file is malformed: "
 
 # Fixture, what kwo-host says (the file's name goes in for {}), or None where
 # the read succeeds within the limits (the reader's stack is large enough).
@@ -55,11 +56,9 @@ CASES = [
                                 r"2,000,000,017 bytes; the file has 29 bytes after its header"),
     ("huge_chunk.glb", STATED + r"a chunk of 4,294,967,280 bytes at byte 12, which take at "
                                 r"least 4,294,967,300 bytes; the file has 48 bytes"),
-    ("many_rows.ply", STATED + r"1,000,000,000 vertex elements, which take at least "
-                               r"12,000,000,000 bytes; the file has 20 bytes after its header"),
-    ("many_rows_text.ply", STATED + r"3 vertex elements and 1,000,000 face elements, which take "
-                                    r"at least 2,000,017 bytes; the file has 26 bytes after its "
-                                    r"header"),
+    # The PLY reader reads what a count states row by row: the file's end ends it.
+    ("many_rows.ply", PLY_ENDS + r"the data ends early$"),
+    ("many_rows_text.ply", PLY_ENDS + r"the data ends early or holds a word that is no number$"),
     ("many_triangles.stl", STATED + r"100,000,000 triangles, which take at least "
                                     r"5,000,000,084 bytes; the file has 134 bytes"),
 ]

@@ -1,8 +1,7 @@
 // The import's steps one by one: joining vertices, turning meshes right side
-// out, simplifying, the circle the turning axis goes through, the fit's scale
-// and the file that replaces another only when whole.
+// out, simplifying, the fit's scale and the file that replaces another only
+// when whole. (The circle the turning axis goes through: enclosing_circle_test.cpp.)
 #include "files/replacing_file.hpp"
-#include "import/enclosing_circle.hpp"
 #include "import/frame_fit.hpp"
 #include "import/mesh_orientation.hpp"
 #include "import/mesh_simplification.hpp"
@@ -82,20 +81,6 @@ std::array<float, 6> boundsOf(const ImportedMesh& mesh) {
     return b;
 }
 
-struct Welded {
-    std::vector<std::uint32_t> indices;
-    std::vector<float> positions;
-};
-
-Welded weld(const std::vector<float>& xyz) {
-    Welded w;
-    w.indices.resize(xyz.size() / 3);
-    kwo_import::VertexWeld weld(w.indices.size());
-    weld.numbersOf(xyz.data(), w.indices.size(), w.indices.data());
-    w.positions = weld.takePositions();
-    return w;
-}
-
 TEST(VertexWeld, JoinsEqualPositionsOnlyAndKeepsFirstSeenOrder) {
     std::vector<float> xyz = {1,     2,    3,     0.0f, -0.0f, 0.0f,
                               -0.0f, 0.0f, -0.0f, 1,    2,     std::nextafter(3.0f, 4.0f)};
@@ -103,15 +88,15 @@ TEST(VertexWeld, JoinsEqualPositionsOnlyAndKeepsFirstSeenOrder) {
         xyz.insert(xyz.end(), {static_cast<float>(i), 5, 5});
     }
     xyz.insert(xyz.end(), {1, 2, 3, 999, 5, 5});
-    const Welded w = weld(xyz);
+    const kwo_import::WeldedPositions w = kwo_import::weldPositions(xyz);
     // Zero and minus zero are one place.
-    EXPECT_EQ(std::vector<std::uint32_t>(w.indices.begin(), w.indices.begin() + 4),
+    EXPECT_EQ(std::vector<std::uint32_t>(w.numbers.begin(), w.numbers.begin() + 4),
               (std::vector<std::uint32_t>{0, 1, 1, 2}));
     for (std::uint32_t i = 0; i < 1000; ++i) {
-        ASSERT_EQ(w.indices[4 + i], 3 + i) << i;
+        ASSERT_EQ(w.numbers[4 + i], 3 + i) << i;
     }
-    EXPECT_EQ(w.indices[1004], 0u);
-    EXPECT_EQ(w.indices[1005], 1002u);
+    EXPECT_EQ(w.numbers[1004], 0u);
+    EXPECT_EQ(w.numbers[1005], 1002u);
     ASSERT_EQ(w.positions.size(), 3u * 1003);
     EXPECT_EQ(std::signbit(w.positions[3]) || std::signbit(w.positions[4]), false);
     EXPECT_EQ(w.positions[3 * 1002], 999.0f);
@@ -139,8 +124,8 @@ TEST(VertexWeld, GivesWhatOnePassInOrderGives) {
         }
         expected.push_back(at->second);
     }
-    const Welded w = weld(xyz);
-    EXPECT_EQ(w.indices, expected);
+    const kwo_import::WeldedPositions w = kwo_import::weldPositions(xyz);
+    EXPECT_EQ(w.numbers, expected);
     EXPECT_EQ(w.positions, expectedPositions);
     EXPECT_FALSE(std::any_of(w.positions.begin(), w.positions.end(),
                              [](float v) { return std::signbit(v); }));
@@ -166,7 +151,9 @@ TEST(UpAxis, GuessedFromTheFileOrItsFormat) {
                 scene.mMetaData->Set(1, "UpAxisSign", std::int32_t{c.recordedSign});
             }
         }
-        EXPECT_EQ(kwo_import::axisName(kwo_import::guessUpAxis(scene, c.extension)), c.axis)
+        EXPECT_EQ(kwo_import::axisName(
+                      kwo_import::guessUpAxis(kwo_import::recordedUpAxis(scene), c.extension)),
+                  c.axis)
             << c.extension << " recording " << c.recorded;
     }
 }
@@ -238,13 +225,19 @@ TEST(MeshSimplification, LeavesAtMostTheFacesAskedForAndKeepsTheOutline) {
 TEST(MeshSimplification, SharesTheFacesOutAmongTheMeshes) {
     ImportedModel model;
     model.meshes = {torus(40), torus(20), box()}; // 3 200, 800 and 12 faces
+    // 2 000 x 3 200 / 4 012 is 1 595 and 860/4 012, 2 000 x 800 / 4 012 is
+    // 398 and 3 224/4 012, 2 000 x 12 / 4 012 is 5 and 3 940/4 012: the two
+    // faces left over go to the box and the smaller torus.
+    EXPECT_EQ(kwo_import::faceShares(model, 2000), (std::vector<std::size_t>{1595, 399, 6}));
     ImportedModel halved = model;
     kwo_import::simplifyModel(halved, 2000);
     EXPECT_LE(halved.faceCount(), 2000);
     ASSERT_EQ(halved.meshes.size(), 3u);
-    EXPECT_LE(halved.meshes[0].faceCount(), 1600u);
-    EXPECT_LE(halved.meshes[1].faceCount(), 400u);
-    EXPECT_LE(halved.meshes[2].faceCount(), 6u);
+    // A collapse on a closed surface takes two faces: the tori come out at
+    // the even count below their shares.
+    EXPECT_EQ(halved.meshes[0].faceCount(), 1594u);
+    EXPECT_EQ(halved.meshes[1].faceCount(), 398u);
+    EXPECT_EQ(halved.meshes[2].faceCount(), 6u);
 
     ImportedModel one = model;
     kwo_import::simplifyModel(one, 1);
@@ -253,91 +246,6 @@ TEST(MeshSimplification, SharesTheFacesOutAmongTheMeshes) {
     ImportedModel all = model;
     kwo_import::simplifyModel(all, 100000);
     EXPECT_EQ(all.faceCount(), model.faceCount());
-}
-
-TEST(EnclosingCircle, IsTheSmallestAroundThePoints) {
-    std::mt19937 pick(7);
-    std::uniform_real_distribution<double> coordinate(-5.0, 5.0);
-    for (int round = 0; round < 20; ++round) {
-        std::vector<kwo_import::PlanePoint> points(2 + round);
-        for (auto& p : points) {
-            p = {coordinate(pick), coordinate(pick) * 0.3};
-        }
-        const kwo_import::Circle c = kwo_import::smallestEnclosingCircle(points);
-        for (const auto& p : points) {
-            EXPECT_LE(std::hypot(p.x - c.x, p.y - c.y), c.radius * (1 + 1e-9) + 1e-12);
-        }
-        // No circle through two or three of the points that holds them all is smaller.
-        auto holdsAll = [&](double x, double y, double r) {
-            return std::all_of(points.begin(), points.end(), [&](const auto& p) {
-                return std::hypot(p.x - x, p.y - y) <= r * (1 + 1e-9) + 1e-12;
-            });
-        };
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            for (std::size_t j = i + 1; j < points.size(); ++j) {
-                const double x = (points[i].x + points[j].x) / 2;
-                const double y = (points[i].y + points[j].y) / 2;
-                const double r = std::hypot(points[i].x - x, points[i].y - y);
-                if (holdsAll(x, y, r)) {
-                    EXPECT_LE(c.radius, r * (1 + 1e-9));
-                }
-            }
-        }
-    }
-    const kwo_import::Circle line = kwo_import::smallestEnclosingCircle({{0, 0}, {1, 0}, {3, 0}});
-    EXPECT_DOUBLE_EQ(line.x, 1.5);
-    EXPECT_DOUBLE_EQ(line.radius, 1.5);
-}
-
-TEST(EnclosingCircle, IsTheKnownCircleOfShapesManyPointsTouch) {
-    // Each shape with many points inside it, and on a ring many points that
-    // all but touch the circle, so that a wrong step leaves some outside or
-    // settles on a larger circle.
-    std::mt19937 pick(11);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    struct Shape {
-        const char* name;
-        std::vector<kwo_import::PlanePoint> points;
-        kwo_import::Circle expected;
-    };
-    std::vector<Shape> shapes;
-    Shape ring{"ring of 60 000 about (5, -3)", {}, {5, -3, 2}};
-    Shape square{"grid of a square", {}, {50, 50, 50 * std::sqrt(2.0)}};
-    Shape right{"right triangle and inside", {{0, 0}, {4, 0}, {0, 3}}, {2, 1.5, 2.5}};
-    Shape equilateral{"equilateral triangle and inside",
-                      {{0, 0}, {2, 0}, {1, std::sqrt(3.0)}},
-                      {1, 1 / std::sqrt(3.0), 2 / std::sqrt(3.0)}};
-    for (int i = 0; i < 60000; ++i) {
-        const double a = 2 * std::numbers::pi * i / 60000;
-        const double r = i % 3 == 0 ? 2.0 : 2.0 * std::abs(unit(pick));
-        ring.points.push_back({5 + r * std::cos(a), -3 + r * std::sin(a)});
-        square.points.push_back({static_cast<double>(i % 101), std::floor(i / 600.0)});
-        const double u = std::abs(unit(pick));
-        const double v = std::abs(unit(pick)) * (1 - u);
-        right.points.push_back({4 * u, 3 * v});
-        equilateral.points.push_back({2 * u + v, std::sqrt(3.0) * v});
-    }
-    square.points.push_back({100, 100});
-    shapes = {ring,
-              square,
-              right,
-              equilateral,
-              {"points on a line", {{0, 0}, {1, 0}, {3, 0}, {2, 0}, {-1, 0}}, {1, 0, 2}},
-              {"one point, repeated", {{7, 8}, {7, 8}, {7, 8}}, {7, 8, 0}},
-              {"two points", {{1, 1}, {3, 1}}, {2, 1, 1}},
-              {"none", {}, {0, 0, 0}}};
-    for (const Shape& shape : shapes) {
-        const kwo_import::Circle c = kwo_import::smallestEnclosingCircle(shape.points);
-        const double tolerance = 1e-9 * (1 + shape.expected.radius);
-        EXPECT_NEAR(c.x, shape.expected.x, tolerance) << shape.name;
-        EXPECT_NEAR(c.y, shape.expected.y, tolerance) << shape.name;
-        EXPECT_NEAR(c.radius, shape.expected.radius, tolerance) << shape.name;
-        const std::size_t outside = static_cast<std::size_t>(
-            std::count_if(shape.points.begin(), shape.points.end(), [&](const auto& p) {
-                return std::hypot(p.x - c.x, p.y - c.y) > c.radius * (1 + 1e-9) + 1e-12;
-            }));
-        EXPECT_EQ(outside, 0u) << shape.name;
-    }
 }
 
 TEST(FrameFit, ScalesTheBindingVertexToTheFramesEdge) {

@@ -1,11 +1,9 @@
 // The page's float text against the C++ library's std::to_chars, which the
 // native builds write: the model files must come out the same bytes.
-#include "import/fixed_shuffle.hpp"
 #include "import/shortest_float.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -89,54 +87,18 @@ TEST(ShortestFloat, WritesWhatToCharsWritesAroundEveryPowerOfTwo) {
 // model has them: of many binary digits, and of few decimal ones.
 TEST(ShortestFloat, WritesWhatToCharsWritesForRandomFloats) {
     std::mt19937 bits(2024);
+    std::uniform_int_distribution<std::uint32_t> fine(0, (1u << 30) - 1);
+    std::uniform_int_distribution<std::uint32_t> decimal(0, 1999999);
     std::vector<float> values;
     while (values.size() < 200000) {
         const float any = std::bit_cast<float>(static_cast<std::uint32_t>(bits()));
         if (std::isfinite(any)) {
             values.push_back(any);
         }
-        values.push_back(static_cast<float>(kwo_import::drawBelow(bits, 1u << 30)) / 1048576.0f -
-                         512.0f);
-        values.push_back(static_cast<float>(kwo_import::drawBelow(bits, 2000000)) / 1000.0f -
-                         1000.0f);
+        values.push_back(static_cast<float>(fine(bits)) / 1048576.0f - 512.0f);
+        values.push_back(static_cast<float>(decimal(bits)) / 1000.0f - 1000.0f);
     }
     expectSameText(values);
-}
-
-TEST(FixedShuffle, DrawsEveryValueBelowTheBoundAsOften) {
-    std::mt19937 bits(7);
-    std::vector<int> seen(6);
-    for (int i = 0; i < 60000; ++i) {
-        const std::uint32_t draw = kwo_import::drawBelow(bits, 6);
-        ASSERT_LT(draw, 6u);
-        ++seen[draw];
-    }
-    for (const int n : seen) {
-        EXPECT_NEAR(n, 10000, 400);
-    }
-    // A bound just over half the range throws back almost half the draws.
-    EXPECT_LT(kwo_import::drawBelow(bits, (1u << 31) + 1), (1u << 31) + 1);
-}
-
-// The order is mt19937's outputs through this shuffle, on every target: the
-// same seed gives the same permutation, and another seed another one.
-TEST(FixedShuffle, IsAPermutationFixedByItsSeed) {
-    std::vector<int> a(1000);
-    for (int i = 0; i < 1000; ++i) {
-        a[static_cast<std::size_t>(i)] = i;
-    }
-    std::vector<int> b = a;
-    std::vector<int> c = a;
-    kwo_import::fixedShuffle(a, 12345);
-    kwo_import::fixedShuffle(b, 12345);
-    kwo_import::fixedShuffle(c, 54321);
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, c);
-    std::vector<int> sorted = a;
-    std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(sorted[static_cast<std::size_t>(i)], i);
-    }
 }
 
 } // namespace

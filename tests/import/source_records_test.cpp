@@ -2,14 +2,17 @@
 // bytes and back, whole or refused; and text quoted from a file, cleaned.
 #include "import/clean_text.hpp"
 #include "import/imported_model.hpp"
+#include "import/records_codec.hpp"
 #include "import/source_records.hpp"
 
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace import_test {
 namespace {
@@ -119,15 +122,34 @@ void fillScene(aiScene& scene) {
     scene.mRootNode->addChildren(1, &child);
 }
 
-TEST(SourceRecords, ASceneEncodesAsItsRecordsDo) {
+TEST(SourceRecords, ASceneBecomesItsRecords) {
     aiScene scene;
     fillScene(scene);
     const SourceRecords records = kwo_import::recordsOf(scene);
-    ASSERT_EQ(records.instances.size(), 3u);
-    EXPECT_EQ(records.instances[1].name, "child"); // the unnamed mesh takes its node's
+    ASSERT_TRUE(records.recordedUp);
+    EXPECT_EQ(records.recordedUp->axis, 2);
+    EXPECT_EQ(records.recordedUp->sign, -1);
+    ASSERT_EQ(records.meshes.size(), 2u);
+    EXPECT_EQ(records.meshes[0].name, "solid");
+    EXPECT_TRUE(sameBits(records.meshes[0].vertices[10], -0.0f));
+    EXPECT_EQ(records.meshes[0].triangles, (std::vector<std::uint32_t>{0, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(records.meshes[0].triangleCount, 2);
+    EXPECT_EQ(records.meshes[0].pointsAndLines, 0);
+    // The line is left out of the triangles and counted.
+    EXPECT_EQ(records.meshes[1].triangles, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(records.meshes[1].triangleCount, 1);
     EXPECT_EQ(records.meshes[1].pointsAndLines, 1);
-    EXPECT_EQ(kwo_import::encodeScene(scene), kwo_import::encodeRecords(records));
+    // The root's mesh, then the child's in the order it lists them.
+    ASSERT_EQ(records.instances.size(), 3u);
+    EXPECT_EQ(records.instances[0].mesh, 0u);
+    EXPECT_EQ(records.instances[0].name, "solid");
+    EXPECT_EQ(records.instances[0].placement.linear, kwo_import::kInPlace.linear);
+    EXPECT_EQ(records.instances[1].mesh, 1u);
+    EXPECT_EQ(records.instances[1].name, "child"); // the unnamed mesh takes its node's
+    EXPECT_EQ(records.instances[2].mesh, 0u);
+    for (const std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(records.instances[i].placement.offset, (std::array<double, 3>{1, 2, 3}));
+    }
 }
 
 TEST(CleanText, ControlCharactersBecomeHarmless) {
