@@ -5,6 +5,8 @@
 // machine and nothing the eleven instructions below do not.
 #include "reader_fence.hpp"
 
+#include "out_of_memory.hpp"
+
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
