@@ -295,11 +295,13 @@ fs::path underFolder(const fs::path& folder, std::string name) {
     return folder / kwo_files::pathFromUtf8(name);
 }
 
+#if !defined(_WIN32)
 bool liesIn(const fs::path& file, const fs::path& folder) {
     const auto [inFolder, inFile] =
         std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
     return inFolder == folder.end() && inFile != file.end();
 }
+#endif
 
 std::string namesText(const std::string& name, const std::string& reason) {
     return "it names " + cleanText(name) + ", " + reason + "; copy the file beside the model";
