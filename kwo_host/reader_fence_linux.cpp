@@ -77,8 +77,10 @@ bool applyLandlock(const std::filesystem::path& model, int abi) {
     // A model that is not there is not read: no rule is needed for it.
     allowBeneath(ruleset, model, LANDLOCK_ACCESS_FS_READ_FILE);
 #if defined(KWO_HOST_ASAN)
-    // The sanitizers' reports read the process's own maps.
-    allowBeneath(ruleset, "/proc/self", kRead);
+    // The sanitizers read the process's own maps for a report, and its
+    // resident size for their memory limit.
+    allowBeneath(ruleset, "/proc/self/maps", LANDLOCK_ACCESS_FS_READ_FILE);
+    allowBeneath(ruleset, "/proc/self/statm", LANDLOCK_ACCESS_FS_READ_FILE);
 #endif
     ruled = ruled && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
             syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
