@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 #if defined(_WIN32)
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -46,20 +46,6 @@ struct Opened {
 
 #if defined(_WIN32)
 
-int errnoOf(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return EACCES;
-    default:
-        return EIO;
-    }
-}
-
 Opened openChecked(const fs::path& path, bool text) {
     Opened opened;
     std::error_code error;
@@ -67,32 +53,20 @@ Opened openChecked(const fs::path& path, bool text) {
         opened.notRegular = "a folder";
         return opened;
     }
-    // A pipe or a device opens at once here too: its type is seen before a read.
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        opened.error = errnoOf(GetLastError());
+    // Opening a pipe or a device does not wait here: its type is seen on the
+    // opened handle before anything is read.
+    opened.file.reset(_wfopen(path.c_str(), text ? L"r" : L"rb"));
+    if (!opened.file) {
+        opened.error = errno;
         return opened;
     }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(opened.file.get())));
     const DWORD type = GetFileType(handle);
     LARGE_INTEGER size{};
     if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
-        CloseHandle(handle);
+        opened.file.reset();
         opened.notRegular = type == FILE_TYPE_PIPE ? "a pipe" : "a device";
         return opened;
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
-                                   _O_RDONLY | (text ? _O_TEXT : _O_BINARY));
-    if (fd < 0) {
-        CloseHandle(handle);
-        opened.error = EMFILE;
-        return opened;
-    }
-    opened.file.reset(_fdopen(fd, text ? "r" : "rb"));
-    if (!opened.file) {
-        _close(fd);
-        opened.error = EMFILE;
     }
     opened.size = static_cast<std::uint64_t>(size.QuadPart);
     return opened;
@@ -470,7 +444,8 @@ bool ConfinedFiles::Exists(const char* name) const {
 
 Assimp::IOStream* ConfinedFiles::Open(const char* name, const char* mode) {
     // Read only: no reader has anything to write.
-    if (name == nullptr || mode == nullptr || std::strpbrk(mode, "wa+") != nullptr) {
+    if (name == nullptr || mode == nullptr ||
+        std::string_view(mode).find_first_of("wa+") != std::string_view::npos) {
         return nullptr;
     }
     if (name == modelName_) {

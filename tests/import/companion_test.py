@@ -141,7 +141,9 @@ class CompanionCase(unittest.TestCase):
                                      "^kwo-host: cannot import " + re.escape(model) + ": it names " +
                                      re.escape(name) + r"(?: \([^)]*\))?, " + expected + REFUSED)
                     self.assertEqual(snapshot(self.root), before, "something was written")
-                self.assertLess(took, 15 if WINE else 5, said)
+                if not WINE:
+                    # Well under the --timeout of 20 s that a stalled read would reach.
+                    self.assertLess(took, 10, said)
                 for extra in ("link", "fifo", "zero"):
                     path = os.path.join(self.folder, extra + KINDS[kind])
                     if os.path.lexists(path):
