@@ -1,5 +1,6 @@
 #include "asc_source.hpp"
 
+#include "confined_files.hpp"
 #include "files/path_text.hpp"
 #include "scene/mesh.hpp"
 #include "scene/model_reader.hpp"
@@ -12,10 +13,6 @@
 namespace kwo_import {
 
 namespace {
-
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // The reader holds a file's (X, Y, Z) as the scene's (x, z, y).
 ImportedMesh importedMesh(const Mesh& mesh) {
@@ -39,10 +36,7 @@ ImportedMesh importedMesh(const Mesh& mesh) {
 } // namespace
 
 ImportedModel readAscModel(const std::filesystem::path& file) {
-    const std::unique_ptr<std::FILE, CloseFile> open(kwo_files::openFile(file, "r"));
-    if (!open) {
-        throw ImportFailure("it cannot be opened");
-    }
+    const FileHandle open = openModelFile(file, true);
     Scene scene;
     ShadeMode mode = scene.requestedMode;
     if (const char* failure = readScene(scene, open.get(), mode)) {

@@ -1,5 +1,6 @@
 #include "ply_reader.hpp"
 
+#include "confined_files.hpp"
 #include "imported_model.hpp"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -395,20 +395,6 @@ class SurfaceReader {
     std::vector<long long> list_;
 };
 
-std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw ImportFailure("it cannot be opened");
-    }
-    // Sized first, so that running out of memory is std::bad_alloc rather
-    // than a stream that stops early and looks like a file cut short.
-    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(file)), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        throw ImportFailure("it cannot be read");
-    }
-    return bytes;
-}
-
 SourceMesh readSurface(const std::string& bytes) {
     const Header header = parseHeader(bytes);
     Values values(bytes, header.dataStart, header.encoding);
@@ -436,7 +422,7 @@ SourceMesh readSurface(const std::string& bytes) {
 } // namespace
 
 SourceRecords readPly(const std::filesystem::path& file) {
-    return readPlyBytes(contentsOf(file));
+    return readPlyBytes(modelFileBytes(file));
 }
 
 SourceRecords readPlyBytes(const std::string& bytes) {

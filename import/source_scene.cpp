@@ -1,6 +1,7 @@
 #include "source_scene.hpp"
 
 #include "clean_text.hpp"
+#include "confined_files.hpp"
 #include "files/path_text.hpp"
 #include "imported_model.hpp"
 #include "ply_reader.hpp"
@@ -12,8 +13,10 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <system_error>
+#include <optional>
+#include <utility>
 
 namespace kwo_import {
 
@@ -59,14 +62,63 @@ void correctPrimitiveTypes(aiScene& scene) {
     }
 }
 
+// Opened as every read opens it, so a FIFO or a device is refused unread.
 void requireFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        throw ImportFailure("there is no such file");
+    openModelFile(file);
+}
+
+// A format as people name it, for the messages: "GLB", "Collada".
+std::string formatName(const std::string& extension) {
+    static constexpr std::array<std::pair<const char*, const char*>, 9> kNames = {{
+        {".gltf", "glTF"},
+        {".glb", "GLB"},
+        {".dae", "Collada"},
+        {".obj", "OBJ"},
+        {".stl", "STL"},
+        {".ply", "PLY"},
+        {".3ds", "3DS"},
+        {".fbx", "FBX"},
+        {".off", "OFF"},
+    }};
+    for (const auto& [known, name] : kNames) {
+        if (extension == known) {
+            return name;
+        }
     }
-    if (!std::filesystem::is_regular_file(file, error)) {
-        throw ImportFailure("it is not a file");
+    std::string name = extension.empty() ? extension : extension.substr(1);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return cleanText(name);
+}
+
+// "an OBJ file", "a GLB file": letters said one by one, as these are.
+std::string aFile(const std::string& format) {
+    const bool vowelSound =
+        !format.empty() && std::string("AEFHILMNORSX").find(format[0]) != std::string::npos;
+    return (vowelSound ? "an " : "a ") + format + " file";
+}
+
+// What happened and what to do, in a plain sentence, then assimp's own words.
+std::string readFailureText(const std::string& extension, const std::string& said,
+                            const std::string& model, const std::optional<std::string>& missing) {
+    const std::string format = formatName(extension);
+    std::string sentence;
+    if (missing) {
+        const std::string companion = cleanText(*missing);
+        sentence = "it needs " + companion + ", which is not beside it; open " + cleanText(model) +
+                   " together with " + companion;
+    } else if (said.find("No suitable reader found") != std::string::npos) {
+        sentence =
+            "this file is not " + aFile(format) + ": it may be damaged or have the wrong extension";
+    } else if (said.find("aiScene::mNumMeshes is 0") != std::string::npos) {
+        sentence = "there is no mesh in this " + format + " file: it may be cut short or damaged";
+    } else if (said.rfind("Validation failed", 0) == 0) {
+        sentence = "this " + format +
+                   " file is damaged or cut short: what assimp read from it does not hold together";
+    } else {
+        sentence = "this " + format + " file cannot be read: it may be damaged or cut short";
     }
+    return sentence + " (assimp cannot read it: \"" + cleanText(said) + "\")";
 }
 
 // Before any reader sees it: a format the import reads, a file, and the
@@ -95,8 +147,12 @@ SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& prog
     requireReadable(file, extension_);
     auto* handler = new ReadProgress(progress); // the importer owns it
     importer_->SetProgressHandler(handler);
+    // assimp reads the model by its own name, and each companion by the name
+    // the model gives it, through the folder's rule.
+    auto* files = new ConfinedFiles(file); // the importer owns it too
+    importer_->SetIOHandler(files);
     progress.begin("reading", 100);
-    const aiScene* read = importer_->ReadFile(kwo_files::utf8Of(file), kReadSteps);
+    const aiScene* read = importer_->ReadFile(files->modelName(), kReadSteps);
     if (read != nullptr) {
         // The scene is the importer's to change, as its steps do.
         correctPrimitiveTypes(const_cast<aiScene&>(*read));
@@ -105,9 +161,14 @@ SourceScene::SourceScene(const std::filesystem::path& file, ImportProgress& prog
     if (handler->stopped()) {
         throw ImportStopped{};
     }
+    // A companion refused fails the import even where the reader went on
+    // without it (an OBJ without its materials).
+    if (files->refusal()) {
+        throw ImportFailure(*files->refusal());
+    }
     if (read == nullptr) {
-        throw ImportFailure("assimp cannot read it: \"" + cleanText(importer_->GetErrorString()) +
-                            "\"");
+        throw ImportFailure(readFailureText(extension_, importer_->GetErrorString(),
+                                            files->modelName(), files->missing()));
     }
     scene_ = read;
 }

@@ -1,12 +1,12 @@
 #include "stated_counts.hpp"
 
+#include "confined_files.hpp"
 #include "count_text.hpp"
 #include "imported_model.hpp"
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -31,12 +31,20 @@ std::string bytesText(Bytes n) {
                       : grouped(static_cast<long long>(n)) + (n == 1 ? " byte" : " bytes");
 }
 
-std::string head(const std::filesystem::path& file, std::size_t most) {
-    std::ifstream in(file, std::ios::binary);
+// Up to `most` bytes from `at`.
+std::string bytesAt(std::FILE* in, Bytes at, std::size_t most) {
     std::string bytes(most, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(most));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (at > static_cast<Bytes>(std::numeric_limits<long>::max()) ||
+        std::fseek(in, static_cast<long>(at), SEEK_SET) != 0) {
+        return std::string();
+    }
+    bytes.resize(std::fread(bytes.data(), 1, most, in));
     return bytes;
+}
+
+// Opened as every read of the model opens it: a FIFO is refused unread.
+std::string head(const std::filesystem::path& file, std::size_t most) {
+    return bytesAt(openModelFile(file).get(), 0, most);
 }
 
 std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
@@ -82,9 +90,9 @@ void checkStl(const std::filesystem::path& file, Bytes size) {
 // GLB: a 12-byte header whose third word is the whole length, then chunks
 // of a length word, a type word and that many bytes.
 void checkGlb(const std::filesystem::path& file, Bytes size) {
-    std::ifstream in(file, std::ios::binary);
-    std::string header(12, '\0');
-    if (!in.read(header.data(), 12) || header.compare(0, 4, "glTF") != 0) {
+    const FileHandle in = openModelFile(file);
+    const std::string header = bytesAt(in.get(), 0, 12);
+    if (header.size() < 12 || header.compare(0, 4, "glTF") != 0) {
         return;
     }
     const Bytes length = littleEndian32(header, 8);
@@ -93,9 +101,8 @@ void checkGlb(const std::filesystem::path& file, Bytes size) {
                             "; the file has " + bytesText(size));
     }
     Bytes at = 12;
-    std::string chunk(8, '\0');
-    while (at + 8 <= size && in.seekg(static_cast<std::streamoff>(at)) &&
-           in.read(chunk.data(), 8)) {
+    std::string chunk;
+    while (at + 8 <= size && (chunk = bytesAt(in.get(), at, 8)).size() == 8) {
         const Bytes chunkLength = littleEndian32(chunk, 0);
         if (at + 8 + chunkLength > size) {
             refuse("a chunk of " + bytesText(chunkLength) + " at byte " +

@@ -7,6 +7,7 @@
 #include "import/records_codec.hpp"
 #include "import/source_scene.hpp"
 #include "out_of_memory.hpp"
+#include "reader_fence.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@ struct NoProgress : kwo_import::ImportProgress {};
 
 [[noreturn]] int runFencedRead(const std::filesystem::path& file) {
     catchOutOfMemory();
+    // Before the model is opened; the reply goes to the pipe already open.
+    fenceReader(file);
     NoProgress quiet;
     char kind = kRecordsReply;
     std::string body;

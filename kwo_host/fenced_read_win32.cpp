@@ -50,12 +50,15 @@ struct Handle {
                  std::to_string(GetLastError()) + ")");
 }
 
-// A job that ends the child with it and holds it to the limits.
+// A job that ends the child with it and holds it to the limits. It holds
+// the child alone: no process of its own, none let out of the job (no
+// breakaway flag is given).
 void limitJob(HANDLE job, const FenceLimits& limits) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
-    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
-                                            JOB_OBJECT_LIMIT_PROCESS_MEMORY |
-                                            JOB_OBJECT_LIMIT_PROCESS_TIME;
+    info.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY |
+        JOB_OBJECT_LIMIT_PROCESS_TIME | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
+    info.BasicLimitInformation.ActiveProcessLimit = 1;
     info.ProcessMemoryLimit = static_cast<SIZE_T>(
         std::min<unsigned long long>(limits.memoryBytes, static_cast<SIZE_T>(-1)));
     // In units of 100 ns; a second more than the wall clock's limit, as a backstop.

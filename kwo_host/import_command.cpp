@@ -16,6 +16,7 @@
 #include "import/report_text.hpp"
 #include "import/source_scene.hpp"
 #include "progress_bar.hpp"
+#include "reader_fence.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -95,6 +96,9 @@ kwo_import::ImportReport importFenced(const fs::path& input, const fs::path& out
                                       const volatile std::sig_atomic_t& stop) {
     BarProgress progress(stop);
     const FenceLimits limits = limitsOf(fence);
+    if (fence.verbose && isForeignModel(input)) {
+        std::fprintf(stderr, "kwo-host: %s\n", readerFenceText().c_str());
+    }
     return kwo_import::importModel(input, output, options, progress,
                                    [&](const fs::path& file, kwo_import::ImportProgress& reading) {
                                        // What the parent can tell at once, it tells without a
@@ -138,6 +142,8 @@ void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
                    "Most seconds the reader of a foreign model may take (default: " +
                        std::to_string(static_cast<int>(limits.seconds)) + ")")
         ->check(CLI::Range(0.1, 1e6));
+    cmd.add_flag("--verbose", options.verbose,
+                 "Say what fences the reader of a foreign model (Landlock, seccomp, the job)");
 }
 
 CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
@@ -199,6 +205,7 @@ CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
 void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
     cmd.add_option("--memory", options.memory, "Not available without the model import");
     cmd.add_option("--timeout", options.timeout, "Not available without the model import");
+    cmd.add_flag("--verbose", options.verbose, "Not available without the model import");
 }
 
 int runImport(const ImportCommand&, const volatile std::sig_atomic_t&) {

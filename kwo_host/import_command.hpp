@@ -22,9 +22,10 @@ bool isForeignModel(const std::filesystem::path& file);
 struct FenceOptions {
     std::string memory;
     double timeout = 0;
+    bool verbose = false; // says what fences the reader
 };
 
-// --memory and --timeout on a command that reads foreign models.
+// --memory, --timeout and --verbose on a command that reads foreign models.
 void addFenceOptions(CLI::App& cmd, FenceOptions& options);
 
 struct ImportCommand {

@@ -175,6 +175,69 @@ describe('a broken file gives the import\'s message while the effect turns', () 
   });
 });
 
+// A model's companions come only from the files dropped with it: names out
+// of the worker's folder are refused with kwo-host's message (the worker's
+// file system has /dev and /tmp of its own), and a missing companion, a
+// damaged GLB and a cut OBJ say what happened and what to do first.
+describe('refused companions and failures say what to do', () => {
+  const gltfNaming = (uri) => Buffer.from(JSON.stringify({
+    asset: { version: '2.0' },
+    buffers: [{ uri, byteLength: 36 }],
+    bufferViews: [{ buffer: 0, byteLength: 36 }],
+    accessors: [{ bufferView: 0, componentType: 5126, count: 3, type: 'VEC3', min: [0, 0, 0], max: [1, 1, 0] }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0 } }] }],
+    nodes: [{ mesh: 0 }],
+    scenes: [{ nodes: [0] }],
+    scene: 0,
+  }));
+  const objNaming = (name) => Buffer.from(`mtllib ${name}\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n`);
+  // Bytes that are no model, the same in every run.
+  const noise = Buffer.alloc(3000);
+  for (let i = 0, x = 12345; i < noise.length; ++i) {
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+    noise[i] = x >>> 24;
+  }
+  const teapot = readFileSync(join(importModels, 'obj', 'teapot.obj'));
+  const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const refused = (name, reason) =>
+    new RegExp(`^cannot import \\S+: it names ${escaped(name)}(?: \\([^)]*\\))?, ${reason}; copy the file beside the model$`);
+  const outside = "outside the model's folder";
+  const cases = [
+    ['up.gltf', gltfNaming('../box.bin'), refused('../box.bin', outside)],
+    ['passwd.gltf', gltfNaming('/etc/passwd'), refused('/etc/passwd', 'an absolute path')],
+    ['random.gltf', gltfNaming('/dev/urandom'), refused('/dev/urandom', 'an absolute path')],
+    ['encoded.gltf', gltfNaming('%2e%2e/%2e%2e/etc/passwd'), refused('%2e%2e/%2e%2e/etc/passwd', outside)],
+    ['web.gltf', gltfNaming('http://example.invalid/box.bin'), refused('http://example.invalid/box.bin', 'a URL, not a file beside the model')],
+    ['share.gltf', gltfNaming('\\\\host\\share\\box.bin'), refused('\\\\host\\share\\box.bin', 'a network or device path')],
+    ['device.gltf', gltfNaming('NUL'), refused('NUL', 'a device name')],
+    ['up.obj', objNaming('../../etc/passwd'), refused('../../etc/passwd', outside)],
+  ].map(([file, bytes, expected]) => ({ file, bytes, expected })).concat([
+    {
+      file: 'Box.gltf', bytes: readFileSync(join(importModels, 'gltf', 'Box', 'Box.gltf')),
+      expected: /^cannot import Box\.gltf: it needs Box0\.bin, which is not beside it; open Box\.gltf together with Box0\.bin \(assimp cannot read it: ".*Box0\.bin.*"\)$/,
+    },
+    {
+      file: 'damaged.glb', bytes: noise,
+      expected: /^cannot import damaged\.glb: this file is not a GLB file: it may be damaged or have the wrong extension \(assimp cannot read it: ".+"\)$/,
+    },
+    {
+      file: 'cut.obj', bytes: teapot.subarray(0, 150000),
+      expected: /^cannot import cut\.obj: this OBJ file is damaged or cut short: what assimp read from it does not hold together \(assimp cannot read it: "Validation failed: .+"\)$/,
+    },
+  ]);
+  test('each in turn: kwo-host\'s sentence, in the page', async () => {
+    const page = await openPage({ model: 'cube.asc' });
+    for (const { file, bytes, expected } of cases) {
+      const linux = linuxImport([{ name: file, bytes }]);
+      assert.equal(linux.bytes, null, `${file} does not import natively either`);
+      assert.match(linux.message, expected, file);
+      await dropFiles(page, [{ name: file, bytes }]);
+      assert.deepEqual(await importOutcome(page), [{ kind: 'import', caption: 'Not imported', text: linux.message }], file);
+    }
+    await closePage(page);
+  });
+});
+
 describe('large models', () => {
   test('the progress bar goes through the import\'s stages while the effect turns', async () => {
     const page = await openPage({ model: 'cube.asc' });
