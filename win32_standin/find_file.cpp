@@ -1,6 +1,7 @@
 // File search over one folder with a Windows wildcard mask ('*' and '?'),
 // matched without regard to letter case as Windows matches names.
 #include "win32_standin/paths.hpp"
+#include "win32_standin/standin.hpp"
 #include "win32_standin/windows_subset.hpp"
 
 #include <dirent.h>
@@ -29,6 +30,7 @@ struct Search {
 std::mutex searchLock;
 std::set<Search*> openSearches;
 
+// Both in upper case already: '?' stands for one character, '*' for any run.
 bool matchesMask(const char* name, const char* mask) {
     if (*mask == '\0') {
         return *name == '\0';
@@ -46,15 +48,21 @@ bool matchesMask(const char* name, const char* mask) {
     if (*name == '\0') {
         return false;
     }
-    const bool same =
-        *mask == '?' || kwo_win32::upperLetter(*name) == kwo_win32::upperLetter(*mask);
-    return same && matchesMask(name + 1, mask + 1);
+    if (*mask == '?') {
+        const char* next = name + 1;
+        while ((static_cast<unsigned char>(*next) & 0xC0) == 0x80) {
+            ++next;
+        }
+        return matchesMask(next, mask + 1);
+    }
+    return *name == *mask && matchesMask(name + 1, mask + 1);
 }
 
 std::vector<FoundEntry> listMatches(const std::string& pattern) {
     const std::size_t cut = pattern.rfind('/');
     const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
     const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const std::string upperMask = kwo_win32::upperCaseText(mask);
     std::vector<FoundEntry> found;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
@@ -62,7 +70,8 @@ std::vector<FoundEntry> listMatches(const std::string& pattern) {
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() >= MAX_PATH || !matchesMask(name.c_str(), mask.c_str())) {
+        if (name.size() >= MAX_PATH ||
+            !matchesMask(kwo_win32::upperCaseText(name).c_str(), upperMask.c_str())) {
             continue;
         }
         struct stat info;
