@@ -76,20 +76,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Windows-1252's bytes 0x80 to 0x9F; its other bytes are the code points of
-// the same number. The five bytes it leaves undefined hold nothing here.
-constexpr std::array<char32_t, 27> k1252High = {
-    0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-    0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
-
-bool in1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        return true;
-    }
-    return std::find(k1252High.begin(), k1252High.end(), c) != k1252High.end();
-}
-
 #if defined(_WIN32)
 
 // Without best fit: the host's own conversion of a name would turn "ł" into
@@ -121,6 +107,21 @@ bool inCodePage(char32_t c, unsigned codePage) {
 
 #else
 
+// Windows-1252's bytes 0x80 to 0x9F; its other bytes are the code points of
+// the same number. The five bytes it leaves undefined hold nothing here.
+constexpr std::array<char32_t, 27> k1252High = {
+    0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+    0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+
+bool in1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        return true;
+    }
+    return std::find(k1252High.begin(), k1252High.end(), c) != k1252High.end();
+}
+
+// Only Windows-1252 is known here.
 bool inCodePage(char32_t c, unsigned) {
     return in1252(c);
 }
@@ -361,7 +362,7 @@ std::optional<UnfitName> unfitName(std::string_view name, unsigned codePage) {
     if (fitsCodePage(name, codePage)) {
         return std::nullopt;
     }
-    return UnfitName{"the host reads file names in " + codePageName(codePage) + ", which has no " +
+    return UnfitName{"it reads file names in " + codePageName(codePage) + ", which has no " +
                          listOutside(decode(name), codePage),
                      nameInCodePage(name, codePage)};
 }
@@ -380,8 +381,8 @@ std::string renamedNote(std::string_view sourceName, unsigned codePage) {
     if (!unfit) {
         return {};
     }
-    return std::string(sourceName) + " is written as " + importedName(sourceName, codePage) + ": " +
-           unfit->why;
+    return std::string(sourceName) + " is written as " + importedName(sourceName, codePage) +
+           " for the host: " + unfit->why;
 }
 
 std::string upperCase1252(std::string_view text) {

@@ -41,8 +41,9 @@ std::string nameInCodePage(std::string_view name, unsigned codePage);
 std::string importedName(std::string_view sourceName, unsigned codePage);
 
 // Why the host cannot open a file of this name, and a name it could: empty
-// when the code page holds the name. `why` reads "the host reads file names
-// in the system's code page 1252, which has no "ч", "а", "й", "н", "и", "к"";
+// when the code page holds the name. `why`, said of the host, reads "it
+// reads file names in the system's code page 1252, which has no "ч", "а",
+// "й", "н", "и", "к"";
 // the characters are listed once each, at most eight of them, and one that
 // shows nothing (a format or combining character) as U+XXXX.
 struct UnfitName {
@@ -57,7 +58,7 @@ std::optional<UnfitName> unfitName(std::string_view name, unsigned codePage);
 std::string unopenableNameWarning(std::string_view name, unsigned codePage);
 
 // What the import says when its file is not named as the model:
-// "чайник.obj is written as chainik.asc: WHY"; empty when it is.
+// "чайник.obj is written as chainik.asc for the host: WHY"; empty when it is.
 std::string renamedNote(std::string_view sourceName, unsigned codePage);
 
 // Text upper-cased as a Windows-1252 system does it in an upper-case list

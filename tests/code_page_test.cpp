@@ -81,7 +81,7 @@ TEST(CodePage, SaysWhichCharactersDoNotFit) {
     EXPECT_EQ(unfit->fitting, "chainik.asc");
     const std::string list = "which has no \"ч\", \"а\", \"й\", \"н\", \"и\", \"к\"";
     EXPECT_EQ(unfit->why.substr(unfit->why.size() - list.size()), list) << unfit->why;
-    EXPECT_EQ(unfit->why.find("the host reads file names in "), 0u) << unfit->why;
+    EXPECT_EQ(unfit->why.find("it reads file names in "), 0u) << unfit->why;
     EXPECT_FALSE(kwo_files::unfitName("théière.asc", 1252));
 
     const struct {
@@ -112,11 +112,11 @@ TEST(CodePage, SaysWhichCharactersDoNotFit) {
 
 TEST(CodePage, TheSentencesNameTheFileAndTheWayOut) {
     const std::string warning = kwo_files::unopenableNameWarning("ЧАЙНИК.ASC", 1252);
-    EXPECT_EQ(warning.find("the host cannot open ЧАЙНИК.ASC: the host reads"), 0u) << warning;
+    EXPECT_EQ(warning.find("the host cannot open ЧАЙНИК.ASC: it reads"), 0u) << warning;
     EXPECT_NE(warning.find("; rename it CHAINIK.ASC"), std::string::npos) << warning;
     EXPECT_EQ(kwo_files::unopenableNameWarning("CUBE.ASC", 1252), "");
     const std::string note = kwo_files::renamedNote("чайник.obj", 1252);
-    EXPECT_EQ(note.find("чайник.obj is written as chainik.asc: the host reads"), 0u) << note;
+    EXPECT_EQ(note.find("чайник.obj is written as chainik.asc for the host: it reads"), 0u) << note;
     EXPECT_EQ(kwo_files::renamedNote("théière.obj", 1252), "");
 }
 

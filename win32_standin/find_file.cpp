@@ -1,5 +1,6 @@
 // File search over one folder with a Windows wildcard mask ('*' and '?'),
 // matched without regard to letter case as Windows matches names.
+#include "files/path_text.hpp"
 #include "win32_standin/paths.hpp"
 #include "win32_standin/standin.hpp"
 #include "win32_standin/windows_subset.hpp"
@@ -30,34 +31,6 @@ struct Search {
 std::mutex searchLock;
 std::set<Search*> openSearches;
 
-// Both in upper case already: '?' stands for one character, '*' for any run.
-bool matchesMask(const char* name, const char* mask) {
-    if (*mask == '\0') {
-        return *name == '\0';
-    }
-    if (*mask == '*') {
-        for (const char* rest = name;; ++rest) {
-            if (matchesMask(rest, mask + 1)) {
-                return true;
-            }
-            if (*rest == '\0') {
-                return false;
-            }
-        }
-    }
-    if (*name == '\0') {
-        return false;
-    }
-    if (*mask == '?') {
-        const char* next = name + 1;
-        while ((static_cast<unsigned char>(*next) & 0xC0) == 0x80) {
-            ++next;
-        }
-        return matchesMask(next, mask + 1);
-    }
-    return *name == *mask && matchesMask(name + 1, mask + 1);
-}
-
 std::vector<FoundEntry> listMatches(const std::string& pattern) {
     const std::size_t cut = pattern.rfind('/');
     const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
@@ -71,7 +44,7 @@ std::vector<FoundEntry> listMatches(const std::string& pattern) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() >= MAX_PATH ||
-            !matchesMask(kwo_win32::upperCaseText(name).c_str(), upperMask.c_str())) {
+            !kwo_files::matchesPattern(kwo_win32::upperCaseText(name), upperMask)) {
             continue;
         }
         struct stat info;
