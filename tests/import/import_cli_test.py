@@ -335,10 +335,11 @@ HOST_NAMES = [
 ]
 
 
-def check_host_names(case, run, folder, house, code_page):
+def check_host_names(case, run, folder, house, code_page, block_encoding="utf-8"):
     """The HOST_NAMES table through import, import -o, check and render under
     the code page: `run(args)` gives (status, output, error) of kwo-host run
-    in `folder`, and `house` is the house fixture."""
+    in `folder`, `house` is the house fixture, and a settings block holds
+    its model name in `block_encoding` (the code page's on Windows)."""
     for what, source, names in HOST_NAMES:
         written = names[code_page]
         as_given = os.path.splitext(source)[0] + ".asc"
@@ -397,7 +398,7 @@ def check_host_names(case, run, folder, house, code_page):
                                     "x.raw", "--save-settings", "x.blk"])
             case.assertEqual(status, 0, err)
             with open(os.path.join(folder, "x.blk"), "rb") as f:
-                case.assertEqual(f.read()[8:].decode("utf-8"), written)
+                case.assertEqual(f.read()[8:].decode(block_encoding), written)
 
 
 class HostNamesTest(ImportCase):
