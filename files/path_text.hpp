@@ -38,6 +38,36 @@ inline std::string lowerExtension(const std::filesystem::path& file) {
     return extension == "." ? std::string() : extension;
 }
 
+// Whether a name matches a pattern of '*' (any run of characters) and '?'
+// (one character of UTF-8 text), the rest matched byte for byte: Windows'
+// file patterns, compared in whatever letter case both are given in.
+inline bool matchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern.empty()) {
+        return name.empty();
+    }
+    if (pattern.front() == '*') {
+        for (std::size_t skipped = 0;; ++skipped) {
+            if (matchesPattern(name.substr(skipped), pattern.substr(1))) {
+                return true;
+            }
+            if (skipped == name.size()) {
+                return false;
+            }
+        }
+    }
+    if (name.empty()) {
+        return false;
+    }
+    if (pattern.front() == '?') {
+        std::size_t length = 1;
+        while (length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        return matchesPattern(name.substr(length), pattern.substr(1));
+    }
+    return name.front() == pattern.front() && matchesPattern(name.substr(1), pattern.substr(1));
+}
+
 // std::fopen with a path: _wfopen on Windows.
 inline std::FILE* openFile(const std::filesystem::path& path, const char* mode) {
 #if defined(_WIN32)

@@ -1,14 +1,28 @@
 #include "check_command.hpp"
 
 #include "client/model_check.hpp"
+#include "console.hpp"
+#include "files/code_page.hpp"
 #include "files/path_text.hpp"
 #include "session.hpp"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-
 namespace kwo_host {
+
+namespace {
+
+// A file the host would list as question marks and not open reads well all
+// the same: the effect's reader never sees its name.
+void warnOfUnopenableName(const std::string& model) {
+    const std::string name = kwo_files::utf8Of(kwo_files::pathFromUtf8(model).filename());
+    const std::string warning = kwo_files::unopenableNameWarning(name, kwo_files::hostCodePage());
+    if (!warning.empty()) {
+        printMessage("warning: " + warning);
+    }
+}
+
+} // namespace
 
 CLI::App* addCheckCommand(CLI::App& app, std::string& model) {
     CLI::App* cmd =
@@ -18,18 +32,18 @@ CLI::App* addCheckCommand(CLI::App& app, std::string& model) {
 }
 
 int runCheck(const std::string& model) {
-    const kwo_client::ModelCheck result = kwo_client::checkModel(kwo_files::pathFromUtf8(model));
-    std::fflush(stdout);
+    const std::filesystem::path file = kwo_files::pathFromUtf8(model);
+    const kwo_client::ModelCheck result = kwo_client::checkModel(file);
     switch (result.state) {
     case kwo_client::ModelState::read:
-        std::printf("%s: %s\n", model.c_str(), kwo_client::describeCounts(result.counts).c_str());
+        printLine(model + ": " + kwo_client::describeCounts(result.counts));
         if (result.counts.meshes == 0) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "kwo-host: warning: %s %s\n", model.c_str(), kNoMeshText);
+            printMessage("warning: " + model + " " + kNoMeshText);
         }
+        warnOfUnopenableName(model);
         return 0;
     case kwo_client::ModelState::cannotOpen:
-        throw Failure("cannot open " + model);
+        throw Failure("cannot open " + model + ": " + openFailure(file));
     case kwo_client::ModelState::notAFile:
         throw Failure(model + " is not a file");
     case kwo_client::ModelState::malformed:

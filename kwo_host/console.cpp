@@ -1,5 +1,7 @@
 #include "console.hpp"
 
+#include <algorithm>
+
 #if defined(_WIN32)
 #include <windows.h>
 // windows.h comes first.
@@ -59,5 +61,52 @@ Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
 
 #endif
+
+namespace {
+
+// The width of the progress line on the terminal now; 0 for none.
+std::size_t progressShown = 0;
+
+void clearProgress() {
+    if (progressShown > 0) {
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(progressShown), "");
+        progressShown = 0;
+    }
+}
+
+} // namespace
+
+void printLine(const std::string& line) {
+    clearProgress();
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void printMessage(const std::string& message) {
+    clearProgress();
+    std::fflush(stdout);
+    std::fprintf(stderr, "kwo-host: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+void drawProgress(const std::string& text) {
+    const std::size_t width = text.size();
+    // Spaces cover what is left of a longer line before.
+    const int covered = progressShown > width ? static_cast<int>(progressShown - width) : 0;
+    std::fprintf(stderr, "\r%s%*s", text.c_str(), covered, "");
+    if (covered > 0) {
+        std::fprintf(stderr, "\r%s", text.c_str());
+    }
+    std::fflush(stderr);
+    progressShown = std::max(width, std::size_t{1});
+}
+
+void endProgress() {
+    if (progressShown > 0) {
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        progressShown = 0;
+    }
+}
 
 } // namespace kwo_host

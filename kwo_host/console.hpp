@@ -15,6 +15,17 @@ bool isTerminal(std::FILE* stream);
 // command line there instead.
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 
+// Every line kwo-host prints goes through these four. A line of what the
+// program did, on standard output:
+void printLine(const std::string& line);
+// A line on standard error, "kwo-host: " first: a failure, a warning, a note.
+void printMessage(const std::string& message);
+// The one progress line, on standard error when it is a terminal: drawn over
+// in place, moved out of the way of any line printed meanwhile, and ended
+// (kept on the terminal, the next line below it) by endProgress.
+void drawProgress(const std::string& text);
+void endProgress();
+
 // While one of these lives, a console shows the UTF-8 text the program
 // prints (Windows; elsewhere terminals take UTF-8 already).
 class Utf8Console {

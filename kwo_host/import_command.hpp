@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -28,10 +29,13 @@ struct FenceOptions {
 // --memory, --timeout and --verbose on a command that reads foreign models.
 void addFenceOptions(CLI::App& cmd, FenceOptions& options);
 
+// One model or many: the inputs as given, patterns among them (*.obj),
+// matched by kwo-host itself, as no shell does on Windows.
 struct ImportCommand {
     FenceOptions fence;
-    std::string input;
-    std::string output;
+    std::vector<std::string> inputs;
+    std::string output;  // -o, for one input
+    std::string outDir;  // --out-dir, for any number
     long long faces = 0; // 0: every face
     bool noFit = false;
     std::string up;
@@ -40,9 +44,15 @@ struct ImportCommand {
 CLI::App* addImportCommand(CLI::App& app, ImportCommand& command);
 
 // Runs the command; prints what it did on standard output and a progress
-// bar on a terminal. Stops when `stop` turns non-zero. Throws
-// kwo_import::ImportFailure and kwo_import::ImportStopped; without the
-// import, a std::runtime_error that says so.
+// bar on a terminal. Every input and output is checked before the first
+// import starts: a pattern that matches nothing, two inputs that would
+// write one file, a name the host could not open given with -o. One model
+// is told of in full; several get a line each, each read in a child of its
+// own, and a summary, status 1 when one failed, every other written. Stops
+// when `stop` turns non-zero, between two models or within one, keeping
+// those done and half of none. Throws kwo_import::ImportFailure,
+// kwo_import::ImportStopped and Failure; without the import, a
+// std::runtime_error that says so.
 int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& stop);
 
 // What render and import say where kwo-host is built without the import.

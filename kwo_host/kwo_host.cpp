@@ -28,12 +28,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+using kwo_host::printLine;
+using kwo_host::printMessage;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
@@ -45,6 +49,26 @@ struct Command {
     std::function<int()> run;
 };
 
+// Text CLI11 prints for --help and --version, a line at a time.
+void printLines(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        printLine(line);
+    }
+}
+
+// The parse error in one line, and where the command's options are told.
+int usage(const CLI::App& app, const CLI::ParseError& e) {
+    std::string message = e.what();
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    std::string command = "kwo-host";
+    for (const CLI::App* sub : app.get_subcommands()) {
+        command += " " + sub->get_name();
+    }
+    printMessage(message + " (see " + command + " --help)");
+    return kUsage;
+}
+
 int parse(CLI::App& app, int argc, char** argv) {
     try {
         const std::vector<std::string> arguments = kwo_host::utf8Arguments(argc, argv);
@@ -54,20 +78,24 @@ int parse(CLI::App& app, int argc, char** argv) {
         }
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : kUsage;
+        if (e.get_exit_code() != 0) {
+            return usage(app, e);
+        }
+        std::ostringstream text;
+        app.exit(e, text, text);
+        printLines(text.str());
+        return 0;
     }
     return -1;
 }
 
-int failed(const char* message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "kwo-host: %s\n", message);
+int failed(const std::string& message) {
+    printMessage(message);
     return kFailed;
 }
 
-int interrupted() {
-    std::fflush(stdout);
-    std::fprintf(stderr, "\nkwo-host: interrupted\n");
+int interrupted(const std::string& what) {
+    printMessage(what.empty() ? "interrupted" : "interrupted: " + what);
     return kInterrupted;
 }
 
@@ -82,12 +110,12 @@ int run(const std::vector<Command>& commands) {
         return failed("no command given");
     } catch (const kwo_host::Failure& e) {
         return failed(e.what());
-    } catch (const kwo_host::Interrupted&) {
-        return interrupted();
+    } catch (const kwo_host::Interrupted& e) {
+        return interrupted(e.what);
     }
 #if defined(KWO_HOST_IMPORT)
     catch (const kwo_import::ImportStopped&) {
-        return interrupted();
+        return interrupted("");
     }
 #endif
     catch (const std::exception& e) {

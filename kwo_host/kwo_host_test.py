@@ -395,6 +395,79 @@ class RenderTest(KwoHostCase):
         self.assertIn("TMPDIR", done.stderr)
         self.assertEqual(os.listdir(deep), [], "the staging folder is removed")
 
+
+
+class ExitTest(KwoHostCase):
+    """The exit statuses, each as a user meets it: 0 done, 1 failed (the one
+    line says what, and a file that does not open or write is named with the
+    system's reason), 2 a command line that does not parse (one line, and
+    where the command's options are told), 130 interrupted."""
+
+    def test_each_status_and_its_one_line(self):
+        cube = os.path.join(MODELS, "cube.asc")
+        self.write("notafolder", "a file")
+        missing = self.path("nothere.asc")
+        inside_a_file = self.path("notafolder/model.asc")
+        x_png = self.path("x.png")
+        render = ["render", "--model", cube, "--frames", "1"]
+        cases = [
+            (0, ["--version"], None),
+            (0, ["--help"], None),
+            (0, ["render", "--help"], None),
+            (0, ["check", cube], None),
+            (0, [*render, "--raw", self.path("x.raw")], None),
+            (2, [], "A subcommand is required (see kwo-host --help)"),
+            (2, ["frobnicate"], "(see kwo-host --help)"),
+            (2, [*render, "--width", "0"], "--width"),
+            (2, [*render, "--frames", "x"], "--frames"),
+            (2, [*render, "--no-such-option"], "--no-such-option"),
+            (2, [*render, "--color", "green"], '--color: takes a colour 0xRRGGBB, #RRGGBB or '
+                                               'RRGGBB, not "green"'),
+            (2, [*render, "--background", "red"], '--background: takes a colour'),
+            (2, [*render, "--color", "0x1000000"], "--color"),
+            (2, [*render, "--out", "picture.bmp"], "name the picture .gif or .png"),
+            (2, [*render, "--scale", "0", "--out", x_png], "--scale"),
+            (2, [*render, "--scale", "65", "--out", x_png], "--scale"),
+            (2, [*render, "--scale", "2", "--out", self.path("x.gif")],
+             "--scale: enlarges a PNG picture"),
+            (2, [*render, "--scale", "2"], "--scale: enlarges a PNG picture"),
+            (2, ["render", "--load-settings", "a.blk", "--model", cube], "excludes"),
+            (2, ["check"], "(see kwo-host check --help)"),
+            (2, ["check", cube, cube], "(see kwo-host check --help)"),
+            (2, ["settings"], "(see kwo-host settings --help)"),
+            (1, ["check", missing], f"cannot open {missing}: No such file or directory"),
+            (1, ["check", inside_a_file], f"cannot open {inside_a_file}: Not a directory"),
+            (1, ["check", self.tmp], f"{self.tmp} is not a file"),
+            (1, ["render", "--model", missing],
+             f"cannot open the model {missing}: No such file or directory"),
+            # The writer names the folder it cannot write into.
+            (1, [*render, "--out", self.path("nowhere/x.png")],
+             ("cannot write", self.path("nowhere"), ": No such file or directory")),
+            (1, [*render, "--raw", self.path("notafolder/x.raw")],
+             ("cannot write", self.path("notafolder"), ": Not a directory")),
+            (1, ["settings", missing], f"cannot read {missing}: No such file or directory"),
+            (1, ["render", "--module", missing],
+             f"no module file at {missing}: No such file or directory"),
+        ]
+        for status, args, said in cases:
+            with self.subTest(args):
+                done = self.run_host(*args)
+                self.assertEqual(done.returncode, status, done.stdout + done.stderr)
+                errors = done.stderr.splitlines()
+                if status == 0:
+                    self.assertEqual(errors, [])
+                    self.assertTrue(done.stdout.strip())
+                    continue
+                self.assertEqual(len(errors), 1, done.stderr)
+                self.assertTrue(errors[0].startswith("kwo-host: "), errors[0])
+                for part in (said,) if isinstance(said, str) else said:
+                    self.assertIn(part, errors[0])
+                if status == 2:
+                    self.assertTrue(errors[0].endswith(" --help)"), errors[0])
+                    self.assertEqual(done.stdout, "", "nothing runs")
+        self.assertFalse(os.path.exists(x_png))
+        self.assertStagingGone()
+
     def test_interrupted_render_ends_with_130_and_removes_its_staging_folder(self):
         env = dict(os.environ, TMPDIR=self.tmp)
         raw = self.path("x.raw")
@@ -411,27 +484,9 @@ class RenderTest(KwoHostCase):
             process.kill()
             process.wait()
         self.assertEqual(process.returncode, 130, err)
-        self.assertIn("interrupted", err.decode())
+        self.assertEqual(err.decode().splitlines(), ["kwo-host: interrupted"])
         self.assertFalse(os.path.exists(raw))
         self.assertStagingGone()
-
-    def test_bad_arguments(self):
-        cases = [
-            (["--width", "0"], 2),
-            (["--frames", "x"], 2),
-            (["--no-such-option"], 2),
-            (["--color", "green"], 1),
-            (["--color", "0x1000000"], 1),
-            (["--out", "picture.bmp"], 1),
-            (["--scale", "0", "--out", "x.png"], 2),
-            (["--scale", "65", "--out", "x.png"], 2),
-            (["--scale", "2", "--out", "x.gif"], 1),
-        ]
-        for args, status in cases:
-            with self.subTest(args):
-                done = self.run_host("render", "--model", self.cube, *args)
-                self.assertEqual(done.returncode, status, done.stderr)
-                self.assertTrue(done.stderr.strip())
 
 
 class GifTest(KwoHostCase):

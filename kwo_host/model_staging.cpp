@@ -1,6 +1,7 @@
 #include "model_staging.hpp"
 
 #include "client/platform.hpp"
+#include "files/code_page.hpp"
 #include "files/path_text.hpp"
 #include "session.hpp"
 
@@ -107,9 +108,11 @@ ModelSource sourceFromModelFile(const std::string& model, std::uint32_t color,
                       "; give an .asc model file");
     }
 #endif
-    // An imported model reaches the effect under its own name with .asc.
+    // An imported model reaches the effect under the name the import gives it.
     source.stagedName =
-        source.imported ? fs::path(source.modelFile.stem()) += ".asc" : source.modelFile.filename();
+        source.imported ? pathFromUtf8(kwo_files::importedName(utf8Of(source.modelFile.filename()),
+                                                               kwo_files::hostCodePage()))
+                        : source.modelFile.filename();
     source.modelName = blockName(source.stagedName, "the file name of " + utf8Of(source.modelFile));
     source.block = kwo_client::encodeSettings({1, color, source.modelName});
     return source;

@@ -6,17 +6,21 @@
 
 namespace kwo_host {
 
-namespace {
-constexpr int kBarWidth = 40;
-} // namespace
-
-ProgressBar::ProgressBar(std::string label, long total)
-    : label_(std::move(label)), total_(total > 0 ? total : 1), shown_(isTerminal(stderr)) {}
+ProgressBar::ProgressBar(std::string label, long total, int width)
+    : label_(std::move(label)), total_(total > 0 ? total : 1), width_(width),
+      shown_(isTerminal(stderr)) {}
 
 ProgressBar::~ProgressBar() {
     if (shown_ && drawnDone_ >= 0) {
-        std::fputc('\n', stderr);
+        endProgress();
     }
+}
+
+void ProgressBar::restart(std::string label, long total) {
+    label_ = std::move(label);
+    total_ = total > 0 ? total : 1;
+    drawnWidth_ = -1;
+    update(0);
 }
 
 void ProgressBar::update(long done) {
@@ -24,7 +28,7 @@ void ProgressBar::update(long done) {
         return;
     }
     const long clamped = done < 0 ? 0 : (done > total_ ? total_ : done);
-    const int filled = static_cast<int>(clamped * kBarWidth / total_);
+    const int filled = static_cast<int>(clamped * width_ / total_);
     // Redrawing for every frame would cost more than the frame: only when the
     // bar grows, and for the last step.
     if (filled == drawnWidth_ && done != total_) {
@@ -32,13 +36,9 @@ void ProgressBar::update(long done) {
     }
     drawnWidth_ = filled;
     drawnDone_ = done;
-    char bar[kBarWidth + 1];
-    for (int i = 0; i < kBarWidth; ++i) {
-        bar[i] = i < filled ? '#' : ' ';
-    }
-    bar[kBarWidth] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %ld/%ld", label_.c_str(), bar, done, total_);
-    std::fflush(stderr);
+    std::string bar(static_cast<std::size_t>(width_), ' ');
+    bar.replace(0, static_cast<std::size_t>(filled), static_cast<std::size_t>(filled), '#');
+    drawProgress(label_ + " [" + bar + "] " + std::to_string(done) + "/" + std::to_string(total_));
 }
 
 } // namespace kwo_host

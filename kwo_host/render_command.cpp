@@ -2,6 +2,7 @@
 
 #include "client/frame_clear.hpp"
 #include "client/png_frame.hpp"
+#include "console.hpp"
 #include "files/path_text.hpp"
 #include "model_staging.hpp"
 #include "progress_bar.hpp"
@@ -31,8 +32,8 @@ namespace {
 // Frames of a GIF are held in memory until it is written, one byte a pixel.
 constexpr unsigned long long kLargestGifBytes = 2ULL << 30;
 
-// "0x00FF00", "#00FF00" or "00FF00".
-std::uint32_t parseColor(const std::string& text, const char* option) {
+// "0x00FF00", "#00FF00" or "00FF00"; nothing for any other text.
+std::optional<std::uint32_t> colorOf(const std::string& text) {
     std::string digits = text;
     if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) {
         digits.erase(0, 2);
@@ -44,10 +45,18 @@ std::uint32_t parseColor(const std::string& text, const char* option) {
                                  [](unsigned char c) { return std::isxdigit(c) != 0; });
     const unsigned long value = hex ? std::strtoul(digits.c_str(), nullptr, 16) : 0;
     if (!hex || value > 0xFFFFFFUL) {
-        throw Failure(std::string(option) + " takes a colour 0xRRGGBB, not \"" + text + "\"");
+        return std::nullopt;
     }
     return static_cast<std::uint32_t>(value);
 }
+
+// The colour options are checked as the command line is parsed.
+const CLI::Validator kColor(
+    [](const std::string& text) {
+        return colorOf(text) ? std::string()
+                             : "takes a colour 0xRRGGBB, #RRGGBB or RRGGBB, not \"" + text + "\"";
+    },
+    "COLOR");
 
 void writeRawFrame(const fs::path& file, const std::vector<std::uint32_t>& pixels) {
     kwo_client::Bytes bytes;
@@ -62,7 +71,8 @@ void writeRawFrame(const fs::path& file, const std::vector<std::uint32_t>& pixel
 
 enum class ImageKind { none, gif, png };
 
-ImageKind imageKind(const std::string& out) {
+// The picture's kind by its name's extension; nothing for another one.
+std::optional<ImageKind> imageKindOf(const std::string& out) {
     if (out.empty()) {
         return ImageKind::none;
     }
@@ -71,14 +81,38 @@ ImageKind imageKind(const std::string& out) {
         return ImageKind::png;
     }
     if (extension == ".gif") {
-#if defined(KWO_HOST_GIF)
         return ImageKind::gif;
-#else
-        throw Failure("this kwo-host is built without GIF support; name the picture .png");
-#endif
     }
-    throw Failure("cannot tell the picture format of " + out + ": name it .gif or .png");
+    return std::nullopt;
 }
+
+const CLI::Validator kPicture(
+    [](const std::string& out) {
+        return imageKindOf(out) ? std::string() : "name the picture .gif or .png, not " + out;
+    },
+    "FILE");
+
+// What the command line asks that no option's own check sees: --scale
+// enlarges a PNG only, and the picture without --out is a GIF where the GIF
+// writer is built in.
+void checkScale(const RenderOptions& o) {
+#if defined(KWO_HOST_GIF)
+    constexpr ImageKind kDefault = ImageKind::gif;
+#else
+    constexpr ImageKind kDefault = ImageKind::png;
+#endif
+    const ImageKind kind =
+        o.out.empty() ? (o.raw.empty() ? kDefault : ImageKind::none) : *imageKindOf(o.out);
+    if (o.scale != 1 && kind != ImageKind::png) {
+        throw CLI::ValidationError("--scale", "enlarges a PNG picture; name the picture .png");
+    }
+}
+
+#if !defined(KWO_HOST_GIF)
+[[noreturn]] void noGif() {
+    throw Failure("this kwo-host is built without GIF support; name the picture .png");
+}
+#endif
 
 } // namespace
 
@@ -99,9 +133,11 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
     cmd->add_option("--frames", o.frames, "Frame passes; each turns the model one degree")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
-    CLI::Option* color =
-        cmd->add_option("--color", o.color, "Drawing colour 0xRRGGBB")->capture_default_str();
+    CLI::Option* color = cmd->add_option("--color", o.color, "Drawing colour 0xRRGGBB")
+                             ->check(kColor)
+                             ->capture_default_str();
     cmd->add_option("--background", o.background, "Colour the framebuffer is cleared to")
+        ->check(kColor)
         ->capture_default_str();
     cmd->add_flag("--accumulate", o.accumulate,
                   "Clear once and hand the same picture to every pass");
@@ -110,7 +146,8 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
         ->capture_default_str();
     cmd->add_option("--out", o.out,
                     "Picture: FILE.gif, every frame, or FILE.png, the last "
-                    "(default: the model's name .gif, unless --raw is given)");
+                    "(default: the model's name .gif, unless --raw is given)")
+        ->check(kPicture);
     cmd->add_option("--scale", o.scale,
                     "Each pixel of the PNG as an S x S block, for looking at tiny frames")
         ->check(CLI::Range(1, 64))
@@ -127,12 +164,13 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& o) {
                     "Write the instance's settings block after the last pass");
     load->excludes(model)->excludes(color);
     addFenceOptions(*cmd, o.fence);
+    cmd->parse_complete_callback([&o] { checkScale(o); });
     return cmd;
 }
 
 int runRender(RenderOptions o) {
-    const std::uint32_t color = parseColor(o.color, "--color");
-    const std::uint32_t background = parseColor(o.background, "--background");
+    const std::uint32_t color = *colorOf(o.color); // checked when parsed
+    const std::uint32_t background = *colorOf(o.background);
     const fs::path module = resolveModule(o.module);
     ModelSource source = o.loadSettings.empty()
                              ? sourceFromModelFile(o.model, color, module)
@@ -144,10 +182,12 @@ int runRender(RenderOptions o) {
         o.out = utf8Of(source.modelFile.stem()) + ".png";
 #endif
     }
-    const ImageKind kind = imageKind(o.out);
-    if (o.scale != 1 && kind != ImageKind::png) {
-        throw Failure("--scale enlarges a PNG picture; name the picture .png");
+    const ImageKind kind = *imageKindOf(o.out);
+#if !defined(KWO_HOST_GIF)
+    if (kind == ImageKind::gif) {
+        noGif();
     }
+#endif
     const std::size_t pixelCount = static_cast<std::size_t>(o.width) * o.height;
     if (kind == ImageKind::gif &&
         static_cast<unsigned long long>(pixelCount) * o.frames > kLargestGifBytes) {
@@ -194,13 +234,12 @@ int runRender(RenderOptions o) {
     const std::string what = std::to_string(o.frames) + " frame" + (o.frames == 1 ? "" : "s") +
                              " of " + utf8Of(source.stagedName) + " at " + std::to_string(o.width) +
                              "x" + std::to_string(o.height) + " (" + loaded.description + ")";
-    std::fflush(stdout);
     if (kind == ImageKind::png) {
         if (!kwo_client::writeFramePng(
                 pathFromUtf8(o.out), kwo_client::Frame{o.width, o.height, framebuffer}, o.scale)) {
-            throw Failure("cannot write " + o.out);
+            throw Failure("cannot write " + o.out + ": no memory for the PNG encoder");
         }
-        std::printf("wrote %s: the last of %s\n", o.out.c_str(), what.c_str());
+        printLine("wrote " + o.out + ": the last of " + what);
     }
 #if defined(KWO_HOST_GIF)
     if (gif) {
@@ -209,18 +248,19 @@ int runRender(RenderOptions o) {
         } catch (const std::runtime_error& e) {
             throw Failure(e.what());
         }
-        std::printf("wrote %s: %s%s\n", o.out.c_str(), what.c_str(),
-                    gif->usesColorCube() ? ", colours reduced to a 6x6x6 cube" : "");
+        printLine("wrote " + o.out + ": " + what +
+                  (gif->usesColorCube() ? ", colours reduced to a 6x6x6 cube" : ""));
     }
 #endif
     if (!o.raw.empty()) {
         writeRawFrame(pathFromUtf8(o.raw), framebuffer);
-        std::printf("wrote %s: the framebuffer after the last pass, %dx%d little-endian words\n",
-                    o.raw.c_str(), o.width, o.height);
+        printLine("wrote " + o.raw + ": the framebuffer after the last pass, " +
+                  std::to_string(o.width) + "x" + std::to_string(o.height) +
+                  " little-endian words");
     }
     if (!o.saveSettings.empty()) {
         kwo_client::writeBytes(pathFromUtf8(o.saveSettings), savedSettings(effect));
-        std::printf("wrote %s: the instance's settings block\n", o.saveSettings.c_str());
+        printLine("wrote " + o.saveSettings + ": the instance's settings block");
     }
     return 0;
 }

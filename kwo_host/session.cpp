@@ -6,7 +6,18 @@
 #include "files/path_text.hpp"
 #include "files/program_path.hpp"
 
+#if defined(_WIN32)
+#include <windows.h>
+// windows.h comes first.
+#include "client/window_text.hpp"
+#else
+#include <dlfcn.h>
+#endif
+
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -37,12 +48,43 @@ fs::path defaultModule() {
     return self.parent_path() / kModuleFileName;
 }
 
+// Why the module did not load, as the system's loader says it, asked at once.
+std::string loadFailure() {
+#if defined(_WIN32)
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string said = length > 0 ? kwo_client::utf8FromWide(text) : std::string();
+    LocalFree(text);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == '.')) {
+        said.pop_back();
+    }
+    return said.empty() ? "error " + std::to_string(code) : said;
+#else
+    const char* said = ::dlerror();
+    return said != nullptr ? said : "the loader gives no reason";
+#endif
+}
+
 // The module keeps its own path in a buffer of 260 bytes, with the
 // terminator and one byte to spare; a longer one would be cut short and name
 // the wrong folder.
 constexpr std::size_t kLongestModulePath = 258;
 
 } // namespace
+
+std::string openFailure(const fs::path& file) {
+    errno = 0;
+    std::FILE* opened = kwo_files::openFile(file, "rb");
+    const int why = errno;
+    if (opened != nullptr) {
+        std::fclose(opened);
+        return "it opens now, but did not a moment ago";
+    }
+    return why != 0 ? std::strerror(why) : "the system gives no reason";
+}
 
 void catchStopSignals() {
     std::signal(SIGINT, requestStop);
@@ -53,7 +95,9 @@ fs::path resolveModule(const std::string& given) {
     const fs::path module = given.empty() ? defaultModule() : pathFromUtf8(given);
     std::error_code error;
     if (!fs::is_regular_file(module, error)) {
-        throw Failure("no module file at " + utf8Of(module) +
+        const std::string why =
+            fs::exists(module, error) ? "it is not a regular file" : openFailure(module);
+        throw Failure("no module file at " + utf8Of(module) + ": " + why +
                       (given.empty() ? " (give one with --module)" : ""));
     }
     return module;
@@ -74,7 +118,7 @@ void requireReadableModel(const fs::path& file) {
         }
         return;
     case kwo_client::ModelState::cannotOpen:
-        throw Failure("cannot open the model " + model);
+        throw Failure("cannot open the model " + model + ": " + openFailure(file));
     case kwo_client::ModelState::notAFile:
         throw Failure("the model " + model + " is not a file");
     case kwo_client::ModelState::malformed:
@@ -108,7 +152,7 @@ LoadedModule loadModule(const fs::path& given) {
     LoadedModule loaded{std::make_unique<kwo_client::Module>(path), {}};
     const kwo_client::Module& module = *loaded.module;
     if (module.handle() == nullptr) {
-        throw Failure("cannot load the module " + utf8Of(path));
+        throw Failure("cannot load the module " + utf8Of(path) + ": " + loadFailure());
     }
     if (module.entry() == nullptr) {
         throw Failure(utf8Of(path) + " is not an effect module: it has no " +

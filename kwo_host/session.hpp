@@ -18,8 +18,11 @@ namespace kwo_host {
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-// The user asked the program to stop; it ends with status 130.
-struct Interrupted {};
+// The user asked the program to stop; it ends with status 130, saying what
+// was done by then when `what` does.
+struct Interrupted {
+    std::string what;
+};
 
 // Non-zero once Ctrl-C or SIGTERM asked the work to stop where it can.
 extern volatile std::sig_atomic_t stopRequested;
@@ -29,6 +32,10 @@ extern volatile std::sig_atomic_t stopRequested;
 void catchStopSignals();
 
 inline constexpr char kModuleFileName[] = "3d.orx";
+
+// Why the file does not open for reading, as the system says it: "No such
+// file or directory".
+std::string openFailure(const std::filesystem::path& file);
 
 // Any text reads as a scene; one without a mesh is valid but shows nothing.
 inline constexpr char kNoMeshText[] =

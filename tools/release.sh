@@ -93,6 +93,14 @@ bash tests/release/check_imports.sh tests/release/xp_sp3_imports.txt "$stage/$wi
 # The Linux folder: the module with its Win32 stand-in, kwo-host, the models and texts.
 cmake --install "$builds/linux" --prefix "$stage/$linux" --strip >/dev/null
 
+# Every text file of the Windows folder (one without a NUL byte: the texts,
+# the models, the page) with CRLF line ends, for Notepad before Windows 10.
+while IFS= read -r -d '' file; do
+  if LC_ALL=C grep -qI '' "$file"; then
+    sed -i 's/\r*$/\r/' "$file"
+  fi
+done < <(find "$stage/$windows" -type f -print0)
+
 # Fixed modes and dates; names in byte order.
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +

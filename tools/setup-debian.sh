@@ -31,7 +31,7 @@ render=(cmake make g++ libcli11-dev libgif-dev libstb-dev libassimp-dev libmesho
 bench=(python3 libbenchmark-dev libtinyobjloader-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0
   libgl1-mesa-dri)
 test=("${render[@]}" "${bench[@]}" libgtest-dev clang libclang-rt-14-dev clang-format
-  g++-mingw-w64-i686 wine wine32:i386 binutils unzip)
+  g++-mingw-w64-i686 wine wine32:i386 binutils unzip locales)
 cross=(dpkg-dev libstb-dev libutfcpp-dev "${render[@]}")
 test+=("${cross[@]}")
 web=(cmake make emscripten node-acorn chromium fonts-dejavu-core "${cross[@]}")

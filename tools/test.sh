@@ -62,7 +62,7 @@ npm ci --prefix web --no-audit --no-fund
 page_results=$PWD/build/web/page-tests.tap
 node --test --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$page_results" web/tests/page.test.mjs \
-  web/tests/one_file_page.test.mjs web/tests/import.test.mjs
+  web/tests/one_file_page.test.mjs web/tests/import.test.mjs web/tests/host_names.test.mjs
 if grep -E '# (SKIP|TODO)' "$page_results" >&2 || ! grep -qx '# skipped 0' "$page_results" ||
   ! grep -qx '# todo 0' "$page_results"; then
   echo "tools/test.sh: page tests skipped or left to do (above; the report is $page_results)" >&2

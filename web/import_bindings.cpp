@@ -1,6 +1,7 @@
 // The model import as the page's import worker (import_worker.js) sees it:
 // the same steps as kwo-host import, on files the worker wrote into its
 // in-memory file system, in a WebAssembly instance of its own.
+#include "files/code_page.hpp"
 #include "import/count_text.hpp"
 #include "import/model_import.hpp"
 #include "import/report_text.hpp"
@@ -113,6 +114,17 @@ val importFile(const std::string& input, const std::string& output, const std::s
     }
 }
 
+// The name the import gives the model file it makes from `input`, as
+// kwo-host import does (in Windows' usual code page, the host's own not
+// being known here), and its note when that is not the model's own name:
+// {name, note}.
+val outputName(const std::string& input) {
+    val result = val::object();
+    result.set("name", kwo_files::importedName(input, kwo_files::kUsualCodePage));
+    result.set("note", kwo_files::renamedNote(input, kwo_files::kUsualCodePage));
+    return result;
+}
+
 // The extensions the readers take, lower case with their dots.
 val extensions() {
     std::string list; // "*.3ds;*.obj;..."
@@ -141,6 +153,7 @@ std::string fileKind(const std::string& name) {
 
 EMSCRIPTEN_BINDINGS(kwo_import_page) {
     emscripten::function("importFile", &importFile);
+    emscripten::function("outputName", &outputName);
     emscripten::function("extensions", &extensions);
     emscripten::function("fileKind", &fileKind);
 }

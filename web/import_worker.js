@@ -62,13 +62,15 @@ const operations = {
     for (const { name, bytes } of files) {
       module.FS.writeFile(`${kFolder}/${name}`, bytes);
     }
-    const output = main.replace(/\.[^.]*$/, '') + '.asc';
+    // The name kwo-host import gives it: one the host can open.
+    const { name: output, note } = module.outputName(main);
     // The model's own name may be the output's: it goes under a name no
     // model file has.
     const written = `${output}.out`;
     const result = module.importFile(main, written, up, faces, progressPoster(main));
     if (result.error === undefined) {
       result.name = output;
+      result.nameNote = note;
       result.bytes = module.FS.readFile(`${kFolder}/${written}`);
     }
     clearFolder();

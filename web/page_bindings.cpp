@@ -5,6 +5,7 @@
 #include "page_host.hpp"
 
 #include "client/model_check.hpp"
+#include "files/code_page.hpp"
 #include "module/module_entry.hpp"
 #include "module/settings_codec.hpp"
 #include "win32_standin/linked_modules.hpp"
@@ -116,6 +117,13 @@ std::string listName(std::string name) {
     return kwo_win32::upperCaseText(std::move(name));
 }
 
+// What the page says of an opened file whose name the host could not open,
+// "" when it could; the page cannot tell the host's code page and takes
+// Windows' usual one, as kwo-host check does on Linux.
+std::string hostNameNotice(const std::string& name) {
+    return kwo_files::unopenableNameWarning(name, kwo_files::kUsualCodePage);
+}
+
 #if defined(ORX_PAGE_GIF)
 void addPass(kwo_client::GifAnimation& gif, const PageHost& host) {
     gif.addFrame(host.framebuffer().data());
@@ -173,4 +181,5 @@ EMSCRIPTEN_BINDINGS(kwo_page) {
     emscripten::function("settingsBlock", &settingsBlock);
     emscripten::function("settingsFields", &settingsFields);
     emscripten::function("listName", &listName);
+    emscripten::function("hostNameNotice", &hostNameNotice);
 }

@@ -241,6 +241,11 @@ const operations = {
     return names.map(listName);
   },
 
+  // What the page says of each name that the host could not open ('' for one it could).
+  hostNameNotices(names) {
+    return names.map((name) => module.hostNameNotice(name));
+  },
+
   setEnabled(on) {
     host.setEffectEnabled(on);
   },

@@ -1,6 +1,8 @@
 // File search over one folder with a Windows wildcard mask ('*' and '?'),
 // matched without regard to letter case as Windows matches names.
+#include "files/path_text.hpp"
 #include "win32_standin/paths.hpp"
+#include "win32_standin/standin.hpp"
 #include "win32_standin/windows_subset.hpp"
 
 #include <dirent.h>
@@ -29,32 +31,11 @@ struct Search {
 std::mutex searchLock;
 std::set<Search*> openSearches;
 
-bool matchesMask(const char* name, const char* mask) {
-    if (*mask == '\0') {
-        return *name == '\0';
-    }
-    if (*mask == '*') {
-        for (const char* rest = name;; ++rest) {
-            if (matchesMask(rest, mask + 1)) {
-                return true;
-            }
-            if (*rest == '\0') {
-                return false;
-            }
-        }
-    }
-    if (*name == '\0') {
-        return false;
-    }
-    const bool same =
-        *mask == '?' || kwo_win32::upperLetter(*name) == kwo_win32::upperLetter(*mask);
-    return same && matchesMask(name + 1, mask + 1);
-}
-
 std::vector<FoundEntry> listMatches(const std::string& pattern) {
     const std::size_t cut = pattern.rfind('/');
     const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
     const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const std::string upperMask = kwo_win32::upperCaseText(mask);
     std::vector<FoundEntry> found;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
@@ -62,7 +43,8 @@ std::vector<FoundEntry> listMatches(const std::string& pattern) {
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() >= MAX_PATH || !matchesMask(name.c_str(), mask.c_str())) {
+        if (name.size() >= MAX_PATH ||
+            !kwo_files::matchesPattern(kwo_win32::upperCaseText(name), upperMask)) {
             continue;
         }
         struct stat info;

@@ -2,6 +2,7 @@
 // file name matches an entry whatever the letter case.
 #include "win32_standin/paths.hpp"
 
+#include "files/code_page.hpp"
 #include "win32_standin/standin.hpp"
 
 #include <dirent.h>
@@ -36,17 +37,14 @@ unsigned long copyModuleFileName(const std::string& path, char* fileName, unsign
     return size;
 }
 
+// The stand-in's one rule of letter case, as a Windows-1252 system has it:
+// what an upper-case list shows and how names match.
 std::string upperCaseText(std::string text) {
-    for (char& c : text) {
-        c = upperLetter(c);
-    }
-    return text;
+    return kwo_files::upperCase1252(text);
 }
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upperLetter(x) == upperLetter(y);
-           });
+    return upperCaseText(a) == upperCaseText(b);
 }
 
 std::string linuxPath(const char* windowsPath) {

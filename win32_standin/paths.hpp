@@ -5,13 +5,6 @@
 
 namespace kwo_win32 {
 
-// A letter as the system compares names and an upper-case list (CBS_UPPERCASE)
-// shows it: the ASCII letters in upper case, every other byte as it is. The
-// stand-in's one rule of letter case.
-inline char upperLetter(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string toLinuxSeparators(const char* path);
 std::string toWindowsSeparators(const std::string& path);
 bool equalIgnoringCase(const std::string& a, const std::string& b);

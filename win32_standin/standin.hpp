@@ -34,7 +34,8 @@ KWO_WIN32_API void setMessageBoxEcho(bool echo);
 KWO_WIN32_API std::string linuxPath(const char* windowsPath);
 
 // Text as an upper-case list (CBS_UPPERCASE) shows it and as names are
-// matched without regard to case: the ASCII letters in upper case.
+// matched without regard to case, as a Windows-1252 system does it: its
+// letters in upper case ("théière.asc" is "THÉIÈRE.ASC"), the rest as it is.
 KWO_WIN32_API std::string upperCaseText(std::string text);
 
 // The user's part in the colour dialog: the answer sees the structure as the

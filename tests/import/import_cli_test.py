@@ -322,6 +322,222 @@ class ImportTest(ImportCase):
         self.assertEqual(self.files_here(), [])
 
 
+# Model file names and the names the import writes them under for a host of
+# code page 1252 (Linux and the page take it), 1251 and 932: what the code
+# page holds is kept, Cyrillic is written in Latin letters, a run of what
+# it lacks is one "_", and a name with nothing left is "model".
+HOST_NAMES = [
+    ("ASCII", "house.obj", {1252: "house.asc", 1251: "house.asc", 932: "house.asc"}),
+    ("é", "théière.obj", {1252: "théière.asc", 1251: "theiere.asc", 932: "theiere.asc"}),
+    ("Cyrillic", "Чайник.obj", {1252: "Chainik.asc", 1251: "Чайник.asc", 932: "Чайник.asc"}),
+    ("CJK beside ASCII", "模型 2.obj", {1252: "_ 2.asc", 1251: "_ 2.asc", 932: "模型 2.asc"}),
+    ("only non-ASCII", "模型.obj", {1252: "model.asc", 1251: "model.asc", 932: "模型.asc"}),
+]
+
+
+def check_host_names(case, run, folder, house, code_page, block_encoding="utf-8"):
+    """The HOST_NAMES table through import, import -o, check and render under
+    the code page: `run(args)` gives (status, output, error) of kwo-host run
+    in `folder`, `house` is the house fixture, and a settings block holds
+    its model name in `block_encoding` (the code page's on Windows)."""
+    for what, source, names in HOST_NAMES:
+        written = names[code_page]
+        as_given = os.path.splitext(source)[0] + ".asc"
+        renamed = written != as_given
+        with case.subTest(what, code_page=code_page):
+            for name in os.listdir(folder):
+                os.remove(os.path.join(folder, name))
+            shutil.copy(house, os.path.join(folder, source))
+            status, out, err = run(["import", source])
+            case.assertEqual(status, 0, err)
+            case.assertEqual(sorted(os.listdir(folder)), sorted([source, written]))
+            case.assertIn(f"wrote {written}: ", out)
+            notes = [line for line in err.splitlines() if line.startswith("kwo-host: note: ")]
+            reason = f"code page {code_page}, which has no "
+            if renamed:
+                case.assertEqual(len(notes), 1, err)
+                case.assertTrue(notes[0].startswith(
+                    f"kwo-host: note: {source} is written as {written} for the host: it reads "
+                    "file names in "), notes[0])
+                case.assertIn(reason, notes[0])
+            else:
+                case.assertEqual(notes, [])
+            # The name as given, with -o: refused, naming the one it could be.
+            status, out, err = run(["import", source, "-o", as_given])
+            if renamed:
+                case.assertEqual(status, 1, out + err)
+                refusal = err.splitlines()
+                case.assertEqual(len(refusal), 1, err)
+                case.assertTrue(refusal[0].startswith(
+                    f"kwo-host: cannot write {as_given}, a name the host cannot open: it reads "
+                    "file names in "), refusal[0])
+                case.assertIn(reason, refusal[0])
+                case.assertTrue(refusal[0].endswith(f"; name it {written}"), refusal[0])
+                case.assertFalse(os.path.exists(os.path.join(folder, as_given)))
+            else:
+                case.assertEqual(status, 0, err)
+            # check reads such a file but warns, in one line, that the host cannot open it.
+            unfit = as_given.upper()
+            shutil.copy(os.path.join(folder, written), os.path.join(folder, unfit))
+            status, out, err = run(["check", unfit])
+            case.assertEqual(status, 0, err)
+            case.assertTrue(out.splitlines()[-1].startswith(f"{unfit}: meshes 1, "), out)
+            warnings = err.splitlines()
+            if renamed:
+                case.assertEqual(len(warnings), 1, err)
+                case.assertTrue(warnings[0].startswith(
+                    f"kwo-host: warning: the host cannot open {unfit}: it reads file names in "),
+                    warnings[0])
+                case.assertIn(reason, warnings[0])
+                case.assertTrue(warnings[0].lower().endswith(f"; rename it {written}".lower()),
+                                warnings[0])
+            else:
+                case.assertEqual(warnings, [])
+            # render imports it under the name the host can open, which the block keeps.
+            status, out, err = run(["render", "--model", source, "--frames", "1", "--raw",
+                                    "x.raw", "--save-settings", "x.blk"])
+            case.assertEqual(status, 0, err)
+            with open(os.path.join(folder, "x.blk"), "rb") as f:
+                case.assertEqual(f.read()[8:].decode(block_encoding), written)
+
+
+class HostNamesTest(ImportCase):
+    def test_names_the_host_can_open_under_1252(self):
+        folder = self.path("models")
+        os.mkdir(folder)
+
+        def run(args):
+            env = dict(os.environ, TMPDIR=self.tmp)
+            done = subprocess.run([host.KWO_HOST, *args], capture_output=True, text=True,
+                                  env=env, cwd=folder, timeout=120)
+            return done.returncode, done.stdout, done.stderr
+
+        check_host_names(self, run, folder, self.fixture("house.obj"), 1252)
+        self.assertStagingGone()
+
+
+class BatchTest(ImportCase):
+    """Many models in one command: each read in its own child, a line for
+    each, a summary; every refusal comes before any import."""
+
+    def setUp(self):
+        super().setUp()
+        self.models = self.path("models")
+        os.mkdir(self.models)
+        for name in ("house.obj", "obelisk_ascii.stl", "sides.ply"):
+            shutil.copy(self.fixture(name), self.models)
+        self.bad = self.write("models/flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n")
+        self.out = self.path("out")
+        os.mkdir(self.out)
+
+    def model(self, name):
+        return os.path.join(self.models, name)
+
+    def alone(self, model):
+        """The bytes one import of the model alone writes."""
+        single = self.path("single.asc")
+        self.host_ok("import", model, "-o", single)
+        with open(single, "rb") as f:
+            data = f.read()
+        os.remove(single)
+        return data
+
+    def assertWrittenAlone(self, names):
+        """The out folder holds exactly these files, each as one import alone writes it."""
+        self.assertEqual(sorted(os.listdir(self.out)), sorted(f"{n}.asc" for n in names))
+        for name in names:
+            source = next(m for m in os.listdir(self.models) if m.startswith(name + "."))
+            with open(os.path.join(self.out, name + ".asc"), "rb") as f:
+                self.assertEqual(f.read(), self.alone(self.model(source)), name)
+
+    def test_three_good_one_bad_writes_the_three_and_says_so(self):
+        inputs = [self.model("house.obj"), self.bad, self.model("obelisk_ascii.stl"),
+                  self.model("sides.ply")]
+        done = self.run_host("import", *inputs, "--out-dir", self.out)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertEqual([line.split(":")[0] for line in done.stdout.splitlines()],
+                         [f"wrote {self.out}/{n}.asc" for n in ("house", "obelisk_ascii", "sides")])
+        errors = done.stderr.splitlines()
+        self.assertEqual(len(errors), 2, done.stderr)
+        self.assertTrue(errors[0].startswith(f"kwo-host: cannot import {self.bad}: "), errors[0])
+        self.assertEqual(errors[1], f"kwo-host: 3 imported, 1 failed: {self.bad}")
+        self.assertWrittenAlone(["house", "obelisk_ascii", "sides"])
+
+    def test_patterns_are_matched_here_and_all_good_is_status_0(self):
+        os.remove(self.bad)
+        done = self.run_host("import", os.path.join(self.models, "*.obj"),
+                             os.path.join(self.models, "*.st?"), "--out-dir", self.out)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(done.stdout.splitlines()[-1], "2 imported")
+        self.assertEqual(done.stderr, "")
+        self.assertWrittenAlone(["house", "obelisk_ascii"])
+
+    def test_refused_before_any_import(self):
+        other = self.path("other")
+        os.mkdir(other)
+        shutil.copy(self.fixture("house.obj"), os.path.join(other, "house.obj"))
+        shutil.copy(self.fixture("obelisk_ascii.stl"), os.path.join(other, "House.stl"))
+        refit = self.write("models/cube.asc", host.model_text("cube.asc"))
+        house = self.model("house.obj")
+        cases = [
+            ("two to one output", [house, os.path.join(other, "house.obj"), "--out-dir",
+                                   self.out],
+             f"cannot import {house} and {other}/house.obj together: both would be written as "
+             f"{self.out}/house.asc"),
+            ("two to one output in another letter case",
+             [house, os.path.join(other, "House.stl"), "--out-dir", self.out],
+             "both would be written as"),
+            ("a glob that matched nothing", [house, os.path.join(self.models, "*.fbx"),
+                                             "--out-dir", self.out],
+             f"no file matches {self.models}/*.fbx; nothing was imported"),
+            ("-o for a pattern of several", [os.path.join(self.models, "*.obj"), "-o",
+                                             self.path("x.asc")],
+             "-o names one output, and the inputs are 2 files; give --out-dir"),
+            ("an output folder that is not there", [house, self.bad, "--out-dir",
+                                                    self.path("nowhere")],
+             f"cannot write into {self.path('nowhere')}: No such file or directory"),
+            ("an output that is its input", [house, refit, "--out-dir", self.models],
+             "is the input itself"),
+        ]
+        for what, args, message in cases:
+            with self.subTest(what):
+                before = {f: sorted(os.listdir(f)) for f in (self.dir, self.models, self.out)}
+                done = self.run_host("import", *args)
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertEqual({f: sorted(os.listdir(f)) for f in before}, before,
+                                 "nothing was written")
+
+    def test_ctrl_c_keeps_the_models_done_and_half_of_none(self):
+        torus = self.model("torus.ply")
+        make_fixtures.write_torus_ply(torus, 600)  # 720 000 faces: a while to import
+        inputs = [self.model("house.obj"), torus, self.model("obelisk_ascii.stl"),
+                  self.model("sides.ply")]
+        env = dict(os.environ, TMPDIR=self.tmp)
+        child = subprocess.Popen([host.KWO_HOST, "import", *inputs, "--out-dir", self.out],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                 env=env, cwd=self.dir)
+        try:
+            first = child.stdout.readline()
+            self.assertTrue(first.startswith(f"wrote {self.out}/house.asc: "), first)
+            child.send_signal(signal.SIGINT)
+            out, err = child.communicate(timeout=120)
+        finally:
+            child.kill()
+            child.wait()
+        self.assertEqual(child.returncode, 130, err)
+        wrote = [first] + out.splitlines()
+        done = [re.match(rf"wrote {re.escape(self.out)}/(\S+)\.asc: ", line).group(1)
+                for line in wrote]
+        self.assertLess(len(done), len(inputs), "stopped before the last")
+        self.assertEqual(err.splitlines()[-1], f"kwo-host: interrupted: {len(done)} of 4 "
+                         "imported, none of the others written")
+        self.assertWrittenAlone(done)
+        self.assertStagingGone()
+
+
 def asc_vertices(path):
     """(X, Y, Z) of every vertex line of a model file, in file order."""
     with open(path) as f:

@@ -2,9 +2,13 @@
 // each control changes in the instance.
 #include "tests/module/config_panel.hpp"
 
+#include "client/platform.hpp"
+#include "files/path_text.hpp"
 #include "tests/support/list_order.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -81,6 +85,25 @@ TEST_F(ConfigPanel, EverySelectionLoadsItsModel) {
               referencePasses(sampleModel("cube"), 80, 60, 1, 0x00FF00))
         << "the new model starts from its own pose";
     DestroyWindow(panel);
+}
+
+// Windows-1252's letters beyond ASCII: listed in their capitals, as that
+// system lists them, and the entry picked opens the file.
+TEST_F(ConfigPanel, ListsAccentedNamesInCapitalsAndLoadsThem) {
+    const std::filesystem::path file = moduleFolder() / kwo_files::pathFromUtf8("théière.asc");
+    std::ofstream(file, std::ios::binary) << sampleModel("steps");
+    const std::string entry =
+        kwo_client::codePageText(kwo_files::pathFromUtf8("THÉIÈRE.ASC")).value_or("");
+    kwo_client::Effect effect = module().newEffect();
+    HWND panel = open(effect);
+    const std::vector<std::string> entries = listEntries(panel);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end());
+    ASSERT_TRUE(choose(panel, entry));
+    EXPECT_EQ(savedSettings(effect), settingsBlock(1, 0x00FF00, entry));
+    EXPECT_EQ(renderPasses(effect, 80, 60, 2),
+              referencePasses(sampleModel("steps"), 80, 60, 2, 0x00FF00));
+    DestroyWindow(panel);
+    std::filesystem::remove(file);
 }
 
 TEST_F(ConfigPanel, APickedModelThatDoesNotLoadSaysWhyInTheWarningBox) {

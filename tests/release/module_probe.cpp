@@ -1,7 +1,9 @@
 // Loads a 3d.orx from a path in any letters, as a host loads it, and prints
 // what it tells of itself: the identifier and description its export hands
-// out, and the strings and numbers of its version resource.
+// out, and the strings and numbers of its version resource. For a program,
+// its version resource and its manifest, as Windows reads them.
 //   module_probe.exe PATH\3d.orx
+//   module_probe.exe --program PATH\kwo-host.exe
 #include <windows.h>
 
 #include <cstdio>
@@ -36,7 +38,8 @@ bool printVersionResource(const wchar_t* path) {
                     LOWORD(fixed->dwFileVersionLS));
     }
     for (const wchar_t* name :
-         {L"FileDescription", L"ProductName", L"FileVersion", L"ProductVersion"}) {
+         {L"FileDescription", L"ProductName", L"FileVersion", L"ProductVersion", L"CompanyName",
+          L"LegalCopyright", L"OriginalFilename"}) {
         const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
         wchar_t* value = nullptr;
         const bool found =
@@ -46,11 +49,35 @@ bool printVersionResource(const wchar_t* path) {
     return true;
 }
 
+// The program's manifest, resource 1 of type RT_MANIFEST, as its text.
+bool printManifest(const wchar_t* path) {
+    HMODULE image = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC found =
+        image == nullptr ? nullptr : FindResourceW(image, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    HGLOBAL loaded = found == nullptr ? nullptr : LoadResource(image, found);
+    const void* text = loaded == nullptr ? nullptr : LockResource(loaded);
+    if (text == nullptr) {
+        std::fprintf(stderr, "module_probe: no manifest\n");
+        if (image != nullptr) {
+            FreeLibrary(image);
+        }
+        return false;
+    }
+    std::fwrite(text, 1, SizeofResource(image, found), stdout);
+    std::printf("\n");
+    FreeLibrary(image);
+    return true;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wstring(argv[1]) == L"--program") {
+        const bool versioned = printVersionResource(argv[2]);
+        return printManifest(argv[2]) && versioned ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: module_probe.exe MODULE\n");
+        std::fprintf(stderr, "usage: module_probe.exe MODULE | --program PROGRAM\n");
         return 2;
     }
     HMODULE module = LoadLibraryW(argv[1]);

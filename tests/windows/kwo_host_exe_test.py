@@ -20,6 +20,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "kwo_host"))
 import kwo_host_test as host  # noqa: E402  the PNG decoder, raw frames, blocks
+sys.path.insert(0, os.path.join(HERE, "..", "import"))
+import import_cli_test as cli  # noqa: E402  the table of names the host can open
 
 WINDOWS = ""
 LINUX = ""
@@ -35,7 +37,7 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def run(program, args, cwd, temp=None):
+def run(program, args, cwd, temp=None, env=None):
     """(status, output, error) of the program; TEMP and TMP set when given.
 
     Into files, not pipes: the Wine server that wine starts holds on to its
@@ -53,7 +55,7 @@ def run(program, args, cwd, temp=None):
         command = [program, *args]
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         p = subprocess.run(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL, cwd=cwd,
-                           env=ENV, timeout=120)
+                           env=env or ENV, timeout=120)
         texts = []
         for f in (out, err):
             f.seek(0)
@@ -157,6 +159,38 @@ class UnicodePathsTest(EdgeCase):
                 self.assertIn("code page 1252 cannot hold", err)
                 self.assertNotIn("?", err)
                 self.assertFalse(os.path.exists(raw))
+
+
+class HostNamesTest(EdgeCase):
+    """The names the import writes, -o refuses and check warns of, under the
+    code page Wine takes from the locale: 1252 for C.UTF-8, 1251 for
+    ru_RU.UTF-8, 932 for ja_JP.UTF-8. The two are made here (localedef, into
+    a folder of the test's own that LOCPATH names)."""
+
+    LOCALES = {1252: "C.UTF-8", 1251: "ru_RU.UTF-8", 932: "ja_JP.UTF-8"}
+
+    def locale_env(self, code_page):
+        name = self.LOCALES[code_page]
+        env = dict(ENV, LANG=name, LC_ALL=name)
+        if name != "C.UTF-8":
+            made = os.path.join(self.top, "locales")
+            os.makedirs(made, exist_ok=True)
+            language = name.split(".")[0]
+            subprocess.run(["localedef", "-i", language, "-f", "UTF-8",
+                            os.path.join(made, name)], check=True, capture_output=True)
+            env["LOCPATH"] = made
+        return env
+
+    def test_names_the_host_can_open_under_1252_1251_and_932(self):
+        house = os.path.join(FIXTURES, "house.obj")
+        for code_page in self.LOCALES:
+            folder = self.folder(f"cp{code_page}")
+            env = self.locale_env(code_page)
+
+            def in_folder(args, env=env, folder=folder):
+                return run(WINDOWS, args, folder, env=env)
+
+            cli.check_host_names(self, in_folder, folder, house, code_page, f"cp{code_page}")
 
 
 class MessageBoxTest(EdgeCase):

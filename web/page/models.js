@@ -58,6 +58,19 @@ export async function loadAction(op, args) {
   return result;
 }
 
+// An opened file the host could not open by its name: the page reads it
+// all the same, and says so.
+async function warnOfHostNames(names) {
+  if (names.length === 0) {
+    return;
+  }
+  for (const notice of await act('hostNameNotices', names)) {
+    if (notice !== '') {
+      addNotice('page', 'Name', notice);
+    }
+  }
+}
+
 function notAModel(name) {
   addNotice('page', 'Not opened', `${name}: not a model file; ${formatsTaken()}`);
 }
@@ -92,6 +105,8 @@ export async function addModelFiles(files) {
       addNotice('page', 'Not opened', `${name}: ${why}`);
     }
     showLoad(result.load);
+    const refused = new Set(result.refused.map(({ name }) => name));
+    await warnOfHostNames(ascFiles.map((file) => file.name).filter((name) => !refused.has(name)));
   }
   if (models.length > 0) {
     const all = await Promise.all(files.filter((file) => !ascFiles.includes(file))
@@ -111,6 +126,9 @@ async function importModel(files, main) {
     return;
   }
   importNotice(result);
+  if (result.nameNote) {
+    addNotice('imported', 'Renamed', result.nameNote);
+  }
   recordImportTime(result.ms);
   const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
   showLoad(added.load);
