@@ -108,7 +108,8 @@ chmod 755 "$stage/$windows/kwo-host.exe" "$stage/$linux/kwo-host"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 mkdir -p dist
-rm -f "dist/$windows.zip" "dist/$linux.tar.gz" dist/SHA256SUMS
+# dist/ holds this version's release alone: archives of an earlier version go.
+rm -f dist/3d-orx-*-win32.zip dist/3d-orx-*-linux-x86_64.tar.gz dist/SHA256SUMS
 # zip writes local time: UTC makes it the same everywhere.
 (cd "$stage" && find "$windows" | LC_ALL=C sort | TZ=UTC zip -X -q -9 "$root/dist/$windows.zip" -@)
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
