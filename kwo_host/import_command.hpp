@@ -33,6 +33,7 @@ struct ImportCommand {
     std::string output;
     long long faces = 0; // 0: every face
     bool noFit = false;
+    std::string fit; // "WxH"; empty for the default frame
     std::string up;
 };
 

@@ -96,10 +96,11 @@ export function formatsTaken() {
 }
 
 // The import's options on the page: the up axis ('' for the format's
-// guess) and the faces to simplify to (0 for all of them).
-export function importOptions() {
+// guess), the faces to simplify to (0 for all of them) and the frame to fit
+// to, the picture's size now.
+export function importOptions({ width, height }) {
   const faces = parseWhole($('simplifyFaces').value);
-  return { up: $('upAxis').value, faces: faces ?? 0 };
+  return { up: $('upAxis').value, faces: faces ?? 0, width, height };
 }
 
 // One model's files through the import: its .asc bytes and report, or the

@@ -7,7 +7,7 @@ import {
 } from './importing.js';
 import { act, withoutPasses } from './instances.js';
 import { addNotice, clearNotices, hideProgress } from './notices.js';
-import { shownModel } from './panel.js';
+import { shownModel, shownView } from './panel.js';
 import { baseName, megabytes } from './text.js';
 
 // What a load ended in, from what the reader printed: its counts or no mesh,
@@ -104,7 +104,7 @@ export async function addModelFiles(files) {
 
 // The effect keeps turning while the import works.
 async function importModel(files, main) {
-  const result = await runImport(files, main, importOptions());
+  const result = await runImport(files, main, importOptions(shownView()));
   hideProgress();
   if (result.error !== undefined) {
     addNotice('import', 'Not imported', result.error);
@@ -134,7 +134,7 @@ export async function fitModel() {
   if (file === null) {
     return;
   }
-  const result = await runImport([{ name: file.name, bytes: file.bytes }], file.name, importOptions());
+  const result = await runImport([{ name: file.name, bytes: file.bytes }], file.name, importOptions(shownView()));
   hideProgress();
   if (result.error !== undefined) {
     addNotice('import', 'Not fitted', result.error);
