@@ -215,10 +215,14 @@ function chooseEntry(index) {
   }
 }
 
-// Opened files out of the folder: their names, their bytes together, and the
-// load of the list's first model when one of them was shown.
-function removeOpened(files) {
-  const shown = host.modelList()[host.selectedModel()];
+// Opened files out of the folder, in the list's order: their names, their
+// bytes together, and the load of the list's first model when one of them
+// was shown.
+function removeOpened(opened) {
+  const list = host.modelList();
+  const files = opened.map((file) => ({ file, at: list.indexOf(listName(file)) }))
+    .sort((a, b) => a.at - b.at).map(({ file }) => file);
+  const shown = list[host.selectedModel()];
   const wasShown = files.some((file) => listName(file) === shown);
   const bytes = files.reduce((sum, file) => sum + fileSize(file), 0);
   files.forEach(unlinkOpened);

@@ -5,7 +5,7 @@
 // effect reads. Where the browser keeps nothing (storage refused, or full),
 // the page works on without it and says so.
 import { addNotice } from './notices.js';
-import { megabytes } from './text.js';
+import { sizeText } from './text.js';
 
 const kDatabase = 'orx-page';
 const kStore = 'models';
@@ -100,7 +100,7 @@ export async function keepModel(name, listed, blob) {
   } catch (error) {
     fault = why(error);
   }
-  addNotice('page', 'Not kept', `${listed} (${megabytes(blob.size)}) stays only until the page is closed: ${fault}.`);
+  addNotice('page', 'Not kept', `${listed} (${sizeText(blob.size)}) stays only until the page is closed: ${fault}.`);
   return false;
 }
 

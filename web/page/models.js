@@ -11,7 +11,7 @@ import { act, withoutPasses } from './instances.js';
 import { forgetKept, keepModel, keeping, keptModels, renameKept } from './kept.js';
 import { addNotice, clearNotices, hideProgress } from './notices.js';
 import { shownModel, shownView } from './panel.js';
-import { baseName, grouped, megabytes } from './text.js';
+import { baseName, grouped, sizeText } from './text.js';
 
 // What a load ended in, from what the reader printed: its counts or no mesh,
 // with the file's name. A malformed file's message is the effect's own
@@ -41,13 +41,13 @@ export function showLoad(load) {
   if (failure) {
     // The Warning box has the reader's words; this says where it stopped.
     if (load.stop) {
-      addNotice('reader', 'Model reader',
+      addNotice('reader', 'Model file',
         `${load.name} is malformed: the reader stops at ${load.stop.stop} with "${load.stop.failure}"`);
     }
     return;
   }
   if (meshes === 0) {
-    addNotice('reader', 'Model reader', `${load.name}: nothing to draw (no mesh)`);
+    addNotice('reader', 'Model file', `${load.name}: nothing to draw (no mesh)`);
   } else {
     addNotice('loaded', 'Loaded', `${load.name}: ${grouped(vertices)} vertices, ${grouped(faces)} faces`);
   }
@@ -75,11 +75,6 @@ function sayRenamed(from, { wanted, listed }) {
   }
 }
 
-// A model joined the list: said if renamed, and kept in the browser.
-async function joined(from, file, blob) {
-  sayRenamed(from, file);
-  await keepModel(file.stored, file.listed, blob);
-}
 
 // The person's models kept from an earlier visit, back in the list (none of
 // them loaded). One whose name the list has by now is renamed, kept so.
@@ -127,9 +122,12 @@ export async function addModelFiles(files) {
       addNotice('page', 'Not opened', `${name}: ${why}`);
     }
     for (const file of result.added) {
-      await joined(file.name, file, ascFiles[file.index]);
+      sayRenamed(file.name, file);
     }
     showLoad(result.load);
+    for (const file of result.added) {
+      await keepModel(file.stored, file.listed, ascFiles[file.index]);
+    }
   }
   if (models.length > 0) {
     const options = importOptions(shownView());
@@ -150,8 +148,9 @@ async function addImported(from, result) {
   const blob = new Blob([result.bytes]);
   const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
   importNotice({ ...result, name: added.stored });
-  await joined(from, added, blob);
+  sayRenamed(from, added);
   showLoad(added.load);
+  await keepModel(added.stored, added.listed, blob);
 }
 
 // The effect keeps turning while the import works.
@@ -197,7 +196,7 @@ export async function fitModel() {
 
 async function sayRemoved({ listed, bytes }) {
   const where = (await keeping()).kept ? ', and from this browser\'s storage' : '';
-  addNotice('page', 'Removed', `${listed.join(', ')}: ${megabytes(bytes)} given back${where}`);
+  addNotice('page', 'Removed', `${listed.join(', ')}: ${sizeText(bytes)} given back${where}`);
 }
 
 // The person's model shown leaves the list and the browser's storage; a

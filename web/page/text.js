@@ -28,6 +28,11 @@ export function megabytes(bytes) {
   return (bytes / (1024 * 1024)).toFixed(1) + ' MB';
 }
 
+// A file's size as a person reads it: "3 KB" below a megabyte, "1.5 MB" above.
+export function sizeText(bytes) {
+  return bytes < 1024 * 1024 ? `${grouped(Math.max(1, Math.round(bytes / 1024)))} KB` : megabytes(bytes);
+}
+
 // A file's name without its extension.
 export function baseName(file) {
   return file.replace(/\.[^.]*$/, '');
