@@ -150,8 +150,7 @@ function shareNote(model) {
     return '';
   }
   return travels(model)
-    ? `${model.name} was opened from this computer: the link names it, and shows it only in this browser, ` +
-      `which keeps it; elsewhere it opens with ${kDefaults.model}.`
+    ? `${model.name} is yours: the link names it, and shows it in this browser only.`
     : `The link cannot carry ${model.name}, which was opened from this computer: ` +
       `it opens with ${kDefaults.model} instead.`;
 }

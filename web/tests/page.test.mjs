@@ -745,8 +745,8 @@ describe('the share link', () => {
     assert.equal(await page.textContent('#shareNote'), '');
     await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
     await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'MINE.ASC: 8 vertices, 12 faces' }]);
-    assert.equal(await page.textContent('#shareNote'), 'MINE.ASC was opened from this computer: the link names it, ' +
-      'and shows it only in this browser, which keeps it; elsewhere it opens with castle.asc.');
+    assert.equal(await page.textContent('#shareNote'), 'MINE.ASC is yours: the link names it, and shows it in this ' +
+      'browser only.');
     assert.equal(new URL(page.url()).searchParams.get('model'), 'Mine.asc');
     await page.selectOption('#model', 'CUBE.ASC');
     await page.waitForFunction(() => new URL(location.href).searchParams.get('model') === 'cube.asc');
