@@ -12,7 +12,7 @@ import { $ } from './page/dom.js';
 import { passesDrawnBy, passesPending, passTimes, startPasses } from './page/frames.js';
 import { importedTimes, setImportChoices, setImportMemory, startImporter } from './page/importing.js';
 import { call, endPartner } from './page/instances.js';
-import { keeping } from './page/kept.js';
+import { keeping, keepsUnderWay } from './page/kept.js';
 import { bringBackKept, showLoad } from './page/models.js';
 import { addNotice } from './page/notices.js';
 import { clearCanvas, fitCanvas } from './page/picture.js';
@@ -62,7 +62,8 @@ function showKeeping({ kept, why }) {
 // animation frames' time stamps and this thread's work in each, each
 // import's time in the import worker, how many passes each instance drew,
 // how many passes are asked for and not shown yet, the block Save settings
-// would download, and the partner instance ended, as after a failure.
+// would download, the partner instance ended, as after a failure, and how
+// many keepings of models in the browser's storage are under way.
 window.orxPage = {
   passTimes: () => passTimes().pass,
   frameStamps: () => passTimes().frame,
@@ -73,6 +74,7 @@ window.orxPage = {
   pending: passesPending,
   settingsBlock: async () => [...(await savedSettings()).bytes],
   endPartner: () => endPartner('asked to'),
+  keepsUnderWay,
 };
 
 followChanges(followInLink);

@@ -87,10 +87,30 @@ export async function keptModels() {
   }
 }
 
+// Keepings under way, for tests: a reload before they end would lose them.
+let underWay = 0;
+
+export function keepsUnderWay() {
+  return underWay;
+}
+
+// Keeps models ([{ stored, listed, blob }]) under their folder names, counted
+// as under way from the call on.
+export async function keepModels(models) {
+  underWay += 1;
+  try {
+    for (const { stored, listed, blob } of models) {
+      await keepModel(stored, listed, blob);
+    }
+  } finally {
+    underWay -= 1;
+  }
+}
+
 // Keeps a model under its folder name; a notice naming it as the list does
 // (`listed`) when it cannot be, and the page goes on with the model until it
 // is closed.
-export async function keepModel(name, listed, blob) {
+async function keepModel(name, listed, blob) {
   let fault;
   try {
     if (await change((store) => store.put(blob, name))) {

@@ -8,7 +8,7 @@ import {
   failedImport, fileKinds, formatsTaken, importNotice, importOptions, recordImportTime, runImport, startImporter,
 } from './importing.js';
 import { act, withoutPasses } from './instances.js';
-import { forgetKept, keepModel, keeping, keptModels, renameKept } from './kept.js';
+import { forgetKept, keepModels, keeping, keptModels, renameKept } from './kept.js';
 import { addNotice, clearNotices, hideProgress } from './notices.js';
 import { shownModel, shownView } from './panel.js';
 import { baseName, grouped, sizeText } from './text.js';
@@ -125,9 +125,7 @@ export async function addModelFiles(files) {
       sayRenamed(file.name, file);
     }
     showLoad(result.load);
-    for (const file of result.added) {
-      await keepModel(file.stored, file.listed, ascFiles[file.index]);
-    }
+    await keepModels(result.added.map((file) => ({ ...file, blob: ascFiles[file.index] })));
   }
   if (models.length > 0) {
     const options = importOptions(shownView());
@@ -150,7 +148,7 @@ async function addImported(from, result) {
   importNotice({ ...result, name: added.stored });
   sayRenamed(from, added);
   showLoad(added.load);
-  await keepModel(added.stored, added.listed, blob);
+  await keepModels([{ ...added, blob }]);
 }
 
 // The effect keeps turning while the import works.

@@ -87,6 +87,12 @@ export async function startPage(context, address) {
   return page;
 }
 
+// Waits until the models the page keeps in the browser's storage are kept:
+// a reload before would lose them.
+export async function waitForKept(page) {
+  await page.waitForFunction(() => window.orxPage.keepsUnderWay() === 0);
+}
+
 // Closes the page alone, its context staying.
 export async function closeOnly(page) {
   assert.deepEqual(page.errors.map(String), [], 'no errors in the page');

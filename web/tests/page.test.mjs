@@ -36,6 +36,7 @@ import {
   settledPasses,
   startPage,
   step,
+  waitForKept,
   waitForPasses,
 } from './browser.mjs';
 import { grouped } from '../page/text.js';
@@ -1183,6 +1184,7 @@ describe('the person\'s models stay', () => {
     assert.deepEqual(await listGroups(page), mine);
     const house = await downloadBy(page, () => page.click('#downloadModel'));
 
+    await waitForKept(page);
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
     assert.deepEqual(await listGroups(page), mine, 'back after a reload');
@@ -1237,6 +1239,7 @@ describe('the person\'s models stay', () => {
     const shown = await panel(page);
     const picture = await canvasWords(page);
 
+    await waitForKept(page);
     const again = await openInContext(page.context(), link);
     await waitForPasses(again, Number(params.frames));
     assert.deepEqual(await panel(again), shown, 'the same controls, the person\'s model shown');
@@ -1277,6 +1280,7 @@ describe('the person\'s models stay', () => {
         assert.equal(await page.textContent('#shareNote'),
           'The link cannot carry MINE.ASC, which was opened from this computer: it opens with castle.asc instead.');
       }
+      await waitForKept(page);
       await page.reload();
       await page.waitForFunction(() => document.body.dataset.ready === 'true');
       assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'] }, 'nothing was kept');
