@@ -16,27 +16,48 @@ function dismiss(item) {
   }
 }
 
-// A message's text: its first line plain, the lines after it (a reader's own
-// words, quoted) as their detail, smaller; the text itself stays whole.
-function messageText(text) {
+// Where a message's detail begins: its second line, or else, for the
+// import's messages (`bracketed`), the group in brackets they end with, the
+// reader's own words ('open Box.gltf together with Box0.bin (assimp cannot
+// read it: "...")'); -1 for none.
+function detailStart(text, bracketed) {
+  const line = text.indexOf('\n');
+  if (line >= 0 || !bracketed || !text.endsWith(')')) {
+    return line;
+  }
+  let depth = 0;
+  for (let at = text.length - 1; at > 0; --at) {
+    depth += text[at] === ')' ? 1 : text[at] === '(' ? -1 : 0;
+    if (depth === 0) {
+      return text[at - 1] === ' ' ? at : -1;
+    }
+  }
+  return -1;
+}
+
+// A message's text: the plain sentence first, its detail after it, smaller
+// and on a line of its own; the text itself stays whole.
+function messageText(text, bracketed) {
   const body = document.createElement('span');
-  const at = text.indexOf('\n');
+  const at = detailStart(text, bracketed);
   if (at < 0) {
     body.textContent = text;
     return body;
   }
   const detail = document.createElement('small');
   detail.textContent = text.slice(at);
+  detail.classList.toggle('below', text[at] !== '\n');
   body.append(text.slice(0, at), detail);
   return body;
 }
 
+// An import's message (kind 'import') shows the reader's words as detail.
 function noticeItem(kind, caption, text) {
   const item = document.createElement('li');
   item.dataset.kind = kind;
   const title = document.createElement('b');
   title.textContent = caption;
-  item.append(title, messageText(text));
+  item.append(title, messageText(text, kind === 'import'));
   return item;
 }
 

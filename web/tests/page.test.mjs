@@ -1493,6 +1493,31 @@ describe('the details', () => {
     await closePage(page);
   });
 
+  // The import's messages end with the reader's words in brackets; a
+  // report's lines after its first are its detail.
+  test('an import\'s message shows its plain sentence first, the reader\'s words after it as detail', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const sentence = 'cannot import Box.gltf: it needs Box0.bin, which is not beside it; open Box.gltf together with Box0.bin';
+    const cases = [
+      { kind: 'import', text: `${sentence} (assimp cannot read it: "GLTF: could not open (a) file")`,
+        parts: [`${sentence} `, '(assimp cannot read it: "GLTF: could not open (a) file")'] },
+      { kind: 'imported', text: 'house.obj: 1 mesh\nwrote house.asc: 1 mesh', parts: ['house.obj: 1 mesh', '\nwrote house.asc: 1 mesh'] },
+      { kind: 'loaded', text: 'EMPTY.ASC: nothing to draw (no mesh)', parts: ['EMPTY.ASC: nothing to draw (no mesh)'] },
+      { kind: 'import', text: 'cannot import a.obj: it stops at line 3)', parts: ['cannot import a.obj: it stops at line 3)'] },
+    ];
+    for (const { kind, text, parts } of cases) {
+      const shown = await page.evaluate(async ({ kind, text }) => {
+        const { addNotice } = await import('./page/notices.js');
+        addNotice(kind, 'Caption', text);
+        const span = document.querySelector('#notices li span');
+        return { whole: span.textContent, parts: [...span.childNodes].map((node) => node.textContent) };
+      }, { kind, text });
+      assert.deepEqual(shown, { whole: text, parts }, text);
+    }
+    await closePage(page);
+  });
+
   test('every import\'s report is kept in a folded history, more than the notices hold', async () => {
     const page = await openPage({ model: 'cube.asc', frames: 1 });
     await waitForPasses(page, 1);
