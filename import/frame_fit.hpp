@@ -11,6 +11,7 @@
 namespace kwo_import {
 
 // What the fit aims at: a frame of this size seen from the default camera.
+// The host's window may be any size; 640 x 480 unless told.
 struct FitFrame {
     int width = 640;
     int height = 480;
@@ -18,6 +19,11 @@ struct FitFrame {
     double projection = 256.0;
     double marginPixels = 2.0; // kept clear of every edge
 };
+
+// The sizes a frame to fit to may have: a few pixels clear of every edge
+// must be left, and no host draws more than this.
+inline constexpr int kSmallestFitSide = 16;
+inline constexpr int kLargestFitSide = 8192;
 
 struct Fit {
     double center[3] = {}; // the point moved to the origin

@@ -101,9 +101,10 @@ ImportedModel finishModel(ImportedModel model, const std::string& name,
         }
     }
     if (options.fit) {
-        const Fit fit = fitFor(model);
+        const Fit fit = fitFor(model, options.frame);
         applyFit(model, fit);
         report.scale = fit.scale;
+        report.fittedTo = options.frame;
         // Rounding to floats can flatten a sliver.
         report.zeroArea += dropZeroArea(model);
         requireTriangles(model, report);

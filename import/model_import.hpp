@@ -6,6 +6,7 @@
 // frame; write it, under a temporary name first.
 #pragma once
 
+#include "frame_fit.hpp"
 #include "import_progress.hpp"
 #include "imported_model.hpp"
 #include "source_records.hpp"
@@ -34,6 +35,7 @@ inline constexpr long long kMostSourceTriangles = 64'000'000;
 struct ImportOptions {
     std::optional<UpAxis> up; // guessed from the format when not given
     bool fit = true;
+    FitFrame frame;                 // what it is fitted to
     std::optional<long long> faces; // simplify to at most this many
 };
 
@@ -48,6 +50,7 @@ struct ImportReport {
     long long facesBeforeSimplifying = 0;
     bool simplified = false;
     std::optional<double> scale; // when fitted
+    FitFrame fittedTo;
     long long meshes = 0;
     long long vertices = 0;
     long long faces = 0;

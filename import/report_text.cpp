@@ -36,7 +36,8 @@ std::vector<std::string> describeImport(const std::string& name, const ImportRep
     if (r.scale) {
         char scale[32];
         std::snprintf(scale, sizeof scale, "%.6g", *r.scale);
-        lines.push_back(std::string("fitted to a 640x480 frame, scaled by ") + scale);
+        lines.push_back("fitted to a " + std::to_string(r.fittedTo.width) + "x" +
+                        std::to_string(r.fittedTo.height) + " frame, scaled by " + scale);
     }
     return lines;
 }

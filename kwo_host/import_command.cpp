@@ -156,9 +156,34 @@ kwo_import::ImportReport importFenced(const fs::path& input, const fs::path& out
                                    });
 }
 
+// "1920x1080" as a frame to fit to; nothing for text that is not one.
+std::optional<kwo_import::FitFrame> fitFrameOf(const std::string& text) {
+    int width = 0;
+    int height = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%5d%c%5d%c", &width, &x, &height, &rest) != 3 ||
+        (x != 'x' && x != 'X')) {
+        return std::nullopt;
+    }
+    const auto within = [](int side) {
+        return side >= kwo_import::kSmallestFitSide && side <= kwo_import::kLargestFitSide;
+    };
+    if (!within(width) || !within(height)) {
+        return std::nullopt;
+    }
+    kwo_import::FitFrame frame;
+    frame.width = width;
+    frame.height = height;
+    return frame;
+}
+
 kwo_import::ImportOptions optionsOf(const ImportCommand& command) {
     kwo_import::ImportOptions options;
     options.fit = !command.noFit;
+    if (!command.fit.empty()) {
+        options.frame = *fitFrameOf(command.fit); // checked when parsed
+    }
     if (command.faces > 0) {
         options.faces = command.faces;
     }
@@ -409,8 +434,22 @@ CLI::App* addImportCommand(CLI::App& app, ImportCommand& command) {
     cmd->add_option("--faces", command.faces,
                     "Simplify to at most N faces (default: keep every face)")
         ->check(CLI::Range(1LL, kwo_import::kMostFaces));
-    cmd->add_flag("--no-fit", command.noFit,
-                  "Keep the model's own size and place instead of fitting it to a 640x480 frame");
+    CLI::Option* noFit =
+        cmd->add_flag("--no-fit", command.noFit,
+                      "Keep the model's own size and place instead of fitting it to a frame");
+    cmd->add_option("--fit", command.fit,
+                    "Fit the model to a frame of this size, as WIDTHxHEIGHT: the size of the "
+                    "host's window (default: 640x480)")
+        ->check(
+            [](const std::string& text) {
+                return fitFrameOf(text)
+                           ? std::string()
+                           : "give the frame as WIDTHxHEIGHT, each from " +
+                                 std::to_string(kwo_import::kSmallestFitSide) + " to " +
+                                 std::to_string(kwo_import::kLargestFitSide) + ", as 1920x1080";
+            },
+            "WxH")
+        ->excludes(noFit);
     cmd->add_option("--up", command.up,
                     "The model's up axis, when the guess from its format is wrong")
         ->check(CLI::IsMember({"x", "y", "z"}));

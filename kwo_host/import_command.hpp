@@ -38,6 +38,7 @@ struct ImportCommand {
     std::string outDir;  // --out-dir, for any number
     long long faces = 0; // 0: every face
     bool noFit = false;
+    std::string fit; // "WxH"; empty for the default frame
     std::string up;
 };
 

@@ -69,8 +69,11 @@ val textList(const std::vector<std::string>& lines) {
     return list;
 }
 
-kwo_import::ImportOptions optionsOf(const std::string& up, double faces) {
+// The frame is the page's picture: its size comes checked by the page.
+kwo_import::ImportOptions optionsOf(const std::string& up, double faces, int width, int height) {
     kwo_import::ImportOptions options;
+    options.frame.width = width;
+    options.frame.height = height;
     if (!up.empty()) {
         options.up = kwo_import::upAxisNamed(up);
     }
@@ -87,17 +90,18 @@ val failure(const std::string& message, bool memory) {
     return result;
 }
 
-// Imports `input` (a file of the current folder) into `output`: the report's
+// Imports `input` (a file of the current folder) into `output`, fitted to a
+// frame of width x height: the report's
 // lines and the counts written, or the import's message. Running out of
 // memory is said so, wherever it happened: assimp's readers turn it into
 // their own message.
 val importFile(const std::string& input, const std::string& output, const std::string& up,
-               double faces, val progress) {
+               double faces, int width, int height, val progress) {
     try {
         keepReserve();
         PostedProgress posted(std::move(progress));
         const kwo_import::ImportReport report =
-            kwo_import::importModel(input, output, optionsOf(up, faces), posted);
+            kwo_import::importModel(input, output, optionsOf(up, faces, width, height), posted);
         val result = val::object();
         result.set("lines", textList(kwo_import::describeImport(input, report)));
         result.set("written", kwo_import::counted(report.meshes, "mesh", "meshes") + ", " +

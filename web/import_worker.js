@@ -55,8 +55,9 @@ const operations = {
   },
 
   // files: [{ name, bytes }], `main` the one to import; `up` '' (guessed),
-  // 'x', 'y' or 'z'; `faces` 0 for all of them.
-  import({ files, main, up, faces }) {
+  // 'x', 'y' or 'z'; `faces` 0 for all of them; fitted to a frame of
+  // `width` x `height`, the page's picture.
+  import({ files, main, up, faces, width, height }) {
     const start = performance.now();
     clearFolder();
     for (const { name, bytes } of files) {
@@ -67,7 +68,7 @@ const operations = {
     // The model's own name may be the output's: it goes under a name no
     // model file has.
     const written = `${output}.out`;
-    const result = module.importFile(main, written, up, faces, progressPoster(main));
+    const result = module.importFile(main, written, up, faces, width, height, progressPoster(main));
     if (result.error === undefined) {
       result.name = output;
       result.nameNote = note;

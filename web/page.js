@@ -7,12 +7,13 @@
 // (page/address.js). This module starts it all from the address.
 import { followChanges } from './page/changes.js';
 import { followInLink, modelToShow, readParameters } from './page/address.js';
-import { setBackground, wireControls, wireDropping } from './page/controls.js';
+import { setBackground, takeWaitingFiles, wireControls, wireIntake } from './page/controls.js';
 import { $ } from './page/dom.js';
 import { passesDrawnBy, passesPending, passTimes, startPasses } from './page/frames.js';
-import { importedTimes, setImportMemory, startImporter } from './page/importing.js';
+import { importedTimes, setImportChoices, setImportMemory, startImporter } from './page/importing.js';
 import { call, endPartner } from './page/instances.js';
-import { showLoad } from './page/models.js';
+import { keeping, keepsUnderWay } from './page/kept.js';
+import { bringBackKept, showLoad } from './page/models.js';
 import { addNotice } from './page/notices.js';
 import { clearCanvas, fitCanvas } from './page/picture.js';
 import { savedSettings } from './page/settings.js';
@@ -20,6 +21,7 @@ import { savedSettings } from './page/settings.js';
 async function start() {
   const { options, faults } = readParameters(new URLSearchParams(location.search));
   setImportMemory(options.importMemory);
+  setImportChoices(options);
   startImporter().catch(() => null);
   const identity = await call('start', { model: options.model });
   if (!identity.ok) {
@@ -30,6 +32,8 @@ async function start() {
   $('enabledLabel').textContent = identity.enableLabel;
   setBackground(options.background);
   await call('resize', { width: options.width, height: options.height });
+  await bringBackKept();
+  showKeeping(await keeping());
   const model = await modelToShow(options.model, faults);
   for (const fault of faults) {
     addNotice('page', 'Address', fault);
@@ -42,6 +46,15 @@ async function start() {
   fitCanvas();
   clearCanvas();
   startPasses(options.paused === 1 || options.frames !== null ? options.frames ?? 0 : null);
+  await takeWaitingFiles();
+}
+
+// Whether the person's models stay, under their group of the list.
+function showKeeping({ kept, why }) {
+  $('keptNote').textContent = kept
+    ? 'Kept in this browser until you remove them.'
+    : `Kept only until the page is closed: ${why}.`;
+  $('keptNote').classList.toggle('warn', !kept);
 }
 
 // For tests and benchmarks: the passes shown so far, the time of each
@@ -49,7 +62,8 @@ async function start() {
 // animation frames' time stamps and this thread's work in each, each
 // import's time in the import worker, how many passes each instance drew,
 // how many passes are asked for and not shown yet, the block Save settings
-// would download, and the partner instance ended, as after a failure.
+// would download, the partner instance ended, as after a failure, and how
+// many keepings of models in the browser's storage are under way.
 window.orxPage = {
   passTimes: () => passTimes().pass,
   frameStamps: () => passTimes().frame,
@@ -60,10 +74,11 @@ window.orxPage = {
   pending: passesPending,
   settingsBlock: async () => [...(await savedSettings()).bytes],
   endPartner: () => endPartner('asked to'),
+  keepsUnderWay,
 };
 
 followChanges(followInLink);
-wireDropping();
+wireIntake();
 start().catch((error) => {
   addNotice('page', 'Page', String(error));
   throw error;

@@ -22,7 +22,9 @@ let host;
 let printed = [];
 // Loads so far: a pass tells which model it turned.
 let loads = 0;
-// Folder names of the files opened from the user's computer.
+// Folder names of the bundled models (the page's own), and of the files
+// opened from the user's computer.
+const bundled = new Set();
 const opened = new Set();
 // The file being read or loaded, with its progress.
 let watched = null;
@@ -127,19 +129,51 @@ function readerStop(name) {
   }
 }
 
-// A name already in the folder in another letter case is the same file, as
-// on Windows: it is written over under its own name.
-function writeModel(name, bytes) {
-  const stored = folderFile(name) ?? name;
+// A name the folder's list has in no letter case: the name itself, or else
+// NAME-2.asc, NAME-3.asc, ... Nothing the person brings replaces a model.
+function freeName(name) {
+  if (folderFile(name) === null) {
+    return name;
+  }
+  const dot = name.lastIndexOf('.');
+  const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+  for (let n = 2; ; ++n) {
+    const candidate = `${stem}-${n}${extension}`;
+    if (folderFile(candidate) === null) {
+      return candidate;
+    }
+  }
+}
+
+function writeBundled(name, bytes) {
+  module.FS.writeFile(kModelFolder + name, bytes);
+  bundled.add(name);
+}
+
+// A file of the person's joins the folder under a free name, which it returns.
+function writeOpened(name, bytes) {
+  const stored = freeName(name);
   module.FS.writeFile(kModelFolder + stored, bytes);
+  opened.add(stored);
   return stored;
 }
 
-async function readFile(file) {
+function unlinkOpened(file) {
+  module.FS.unlink(kModelFolder + file);
+  opened.delete(file);
+}
+
+// What a file of the person's became: its name, the name in the folder and
+// both as the list spells them.
+function named(name, stored) {
+  return { name, stored, wanted: listName(name), listed: listName(stored) };
+}
+
+async function readFile(file, name = file.name) {
   const bytes = new Uint8Array(file.size);
   const reader = file.stream().getReader();
   let at = 0;
-  watch(listName(file.name), file.size);
+  watch(listName(name), file.size);
   for (;;) {
     const { done, value } = await reader.read();
     if (done) {
@@ -162,8 +196,8 @@ function settingsOf(block) {
   return { enabled, color, model: name === '' ? '' : listName(name) };
 }
 
-function refusal(file) {
-  const length = new TextEncoder().encode(file.name).length;
+function refusal(name) {
+  const length = new TextEncoder().encode(name).length;
   if (length > kLongestName) {
     return `its name is ${length} characters long; the model list holds names of up to ${kLongestName}`;
   }
@@ -181,6 +215,26 @@ function chooseEntry(index) {
   }
 }
 
+// Opened files out of the folder, in the list's order: their names, their
+// bytes together, and the load of the list's first model when one of them
+// was shown.
+function removeOpened(opened) {
+  const list = host.modelList();
+  const files = opened.map((file) => ({ file, at: list.indexOf(listName(file)) }))
+    .sort((a, b) => a.at - b.at).map(({ file }) => file);
+  const shown = list[host.selectedModel()];
+  const wasShown = files.some((file) => listName(file) === shown);
+  const bytes = files.reduce((sum, file) => sum + fileSize(file), 0);
+  files.forEach(unlinkOpened);
+  host.reopenPanel();
+  return {
+    removed: files,
+    listed: files.map(listName),
+    bytes,
+    load: wasShown && host.modelList().length > 0 ? chooseEntry(0) : null,
+  };
+}
+
 const operations = {
   async start({ model }) {
     module = await createOrxModule({
@@ -190,13 +244,13 @@ const operations = {
     watchModelReads();
     module.FS.mkdir(kModelFolder);
     for (const { name, bytes } of await bundledModels()) {
-      writeModel(name, bytes);
+      writeBundled(name, bytes);
     }
     // A model of the page's models/ folder that is not bundled comes when named.
     if (model !== null && folderFile(model) === null && /^[^/\\]+$/.test(model)) {
       const bytes = await pageModel(model);
       if (bytes !== null) {
-        writeModel(model, bytes);
+        writeBundled(model, bytes);
       }
     }
     host = module.PageHost.start();
@@ -262,69 +316,84 @@ const operations = {
     host.resize(width, height);
   },
 
-  // Opened or dropped files join the model folder, and those the panel then
-  // lists (its .ASC files) stay; the others go again, refused as no model
+  // Opened or dropped files join the model folder under free names, and
+  // those the panel then lists (its .ASC files) stay (`added`, with the index
+  // of each among `files`); the others go again, refused as no model
   // (`unlisted`). The first that stays is picked in the list, so the effect
   // loads it.
   async addFiles(files) {
-    const added = [];
+    const written = [];
     const refused = [];
-    for (const file of files) {
-      const why = refusal(file);
+    for (const [index, file] of files.entries()) {
+      const why = refusal(freeName(file.name));
       if (why !== null) {
         refused.push({ name: file.name, why });
         continue;
       }
       try {
-        added.push({ name: file.name, stored: writeModel(file.name, await readFile(file)) });
+        const bytes = await readFile(file);
+        written.push({ index, ...named(file.name, writeOpened(file.name, bytes)) });
       } catch (error) {
         refused.push({ name: file.name, why: `cannot be read: ${error.message}` });
       } finally {
         watched = null;
       }
     }
-    if (added.length === 0) {
-      return { refused, load: null };
+    if (written.length === 0) {
+      return { added: [], refused, load: null };
     }
     host.reopenPanel();
     const listed = host.modelList();
-    const kept = [];
-    for (const { name, stored } of added) {
-      if (listed.includes(listName(stored))) {
-        opened.add(stored);
-        kept.push(stored);
+    const added = [];
+    for (const file of written) {
+      if (listed.includes(file.listed)) {
+        added.push(file);
       } else {
-        module.FS.unlink(kModelFolder + stored);
-        refused.push({ name, unlisted: true });
+        unlinkOpened(file.stored);
+        refused.push({ name: file.name, unlisted: true });
       }
     }
-    return { refused, load: kept.length === 0 ? null : chooseEntry(listed.indexOf(listName(kept[0]))) };
+    return { added, refused, load: added.length === 0 ? null : chooseEntry(listed.indexOf(added[0].listed)) };
   },
 
-  // An imported model joins the folder as an opened file and is shown.
+  // An imported model joins the folder as an opened file under a free name,
+  // and is shown.
   addModel({ name, bytes }) {
-    const stored = writeModel(name, bytes);
-    opened.add(stored);
+    const file = named(name, writeOpened(name, bytes));
     host.reopenPanel();
-    return { load: chooseEntry(host.modelList().indexOf(listName(stored))) };
+    return { ...file, load: chooseEntry(host.modelList().indexOf(file.listed)) };
+  },
+
+  // The person's models kept from an earlier visit ([{ name, blob }]) join
+  // the folder as opened files, none of them loaded; each as it became.
+  async addKept(files) {
+    const added = [];
+    for (const { name, blob } of files) {
+      try {
+        added.push(named(name, writeOpened(name, await readFile(blob, name))));
+      } finally {
+        watched = null;
+      }
+    }
+    host.reopenPanel();
+    return { added };
   },
 
   // An opened file leaves the folder and its bytes go; when it was the model
-  // shown, the first of the list takes its place, so its scene goes too.
+  // shown, the first of the list takes its place, so its scene goes too. A
+  // bundled model stays.
   removeModel(name) {
     const file = folderFile(name);
     if (file === null || !opened.has(file)) {
       return { removed: null };
     }
-    const models = host.modelList();
-    const wasShown = models[host.selectedModel()] === listName(file);
-    const bytes = fileSize(file);
-    module.FS.unlink(kModelFolder + file);
-    opened.delete(file);
-    host.reopenPanel();
-    return { removed: file, bytes, load: wasShown && host.modelList().length > 0 ? chooseEntry(0) : null };
+    return removeOpened([file]);
   },
 
+  // Every opened file, as removeModel each.
+  forgetModels() {
+    return removeOpened([...opened]);
+  },
   modelFile(name) {
     const file = folderFile(name);
     return file === null ? null : { name: file, bytes: module.FS.readFile(kModelFolder + file) };

@@ -314,7 +314,8 @@ class ImportTest(ImportCase):
         self.assertFalse(os.path.exists(self.path("many.asc")))
 
     def test_bad_arguments(self):
-        for args in (["--up", "w"], ["--faces", "0"], ["--faces", "4000001"], []):
+        for args in (["--up", "w"], ["--faces", "0"], ["--faces", "4000001"], ["--fit", "640"],
+                     ["--fit", "10x10"], ["--fit", "640x480", "--no-fit"], []):
             with self.subTest(args):
                 target = [self.fixture("house.obj")] if args else []
                 done = self.run_host("import", *target, *args)

@@ -271,6 +271,26 @@ TEST(FrameFit, ScalesTheBindingVertexToTheFramesEdge) {
     EXPECT_NEAR(256.0 * reach / std::sqrt(1024.0 * 1024.0 - reach * reach), 317.0, 1e-9);
 }
 
+// The frame is the host's window: the tall box's top reaches the row a few
+// pixels inside the top edge of each size, and a wide frame grows the scale.
+TEST(FrameFit, FitsTheFrameItIsGiven) {
+    ImportedModel model;
+    model.meshes = {box(1, 1, 3)};
+    struct Case {
+        int width, height;
+        double rows; // above the middle, less the margin
+    };
+    for (const Case c : {Case{640, 480, 237.0}, Case{320, 200, 97.0}, Case{1920, 1080, 537.0}}) {
+        kwo_import::FitFrame frame;
+        frame.width = c.width;
+        frame.height = c.height;
+        const kwo_import::Fit fit = kwo_import::fitFor(model, frame);
+        const double r = std::sqrt(2.0) * fit.scale;
+        EXPECT_NEAR(256.0 * 3.0 * fit.scale / (1024.0 - r), c.rows, 1e-9)
+            << c.width << "x" << c.height;
+    }
+}
+
 TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     const TempFolder folder;
     const fs::path target = folder / "model.asc";

@@ -1,20 +1,24 @@
 // The address's parameters: read once at the start, each as given or its
 // default with a notice that names it and what it may be; and followed
-// afterwards (history.replaceState), so that the address can be shared and,
-// opened again, shows the same picture. A model opened from the user's
-// computer cannot travel in it, and the page says so.
+// afterwards (history.replaceState), so that a reload shows the same and
+// Copy link puts it on the clipboard, saying what it carries. A model opened
+// from the person's computer travels as its name only: it shows where the
+// browser keeps it, and the page says so.
 //
-// model=NAME (a file of the page's models/ folder), width, height,
+// model=NAME (a model of the list, by its file's name), width, height,
 // color=RRGGBB, background=RRGGBB, enabled=0, frames=N (stop after N
 // passes), paused=1 (stop after `frames` passes, at once without),
-// importMemory=MiB (the import worker's most).
+// importMemory=MiB (the import worker's most), up=x|y|z and faces=N (the
+// import's up axis and the faces it simplifies to).
 import { $ } from './dom.js';
 import { isRunning, passesStopAfter } from './frames.js';
-import { importMemory, kImportMemoryMiB } from './importing.js';
+import { importChoices, importMemory, kImportMemoryMiB, kSimplifyFaces } from './importing.js';
 import { call } from './instances.js';
+import { keeping } from './kept.js';
+import { addNotice, clearNotices } from './notices.js';
 import { passesToShow, shownModel, shownView } from './panel.js';
 import { backgroundColor } from './picture.js';
-import { colorText, parseColor, parseWhole } from './text.js';
+import { colorText, grouped, parseColor, parseWhole } from './text.js';
 
 const kDefaults = { model: 'castle.asc', width: 640, height: 480, color: 0x00ff00, background: 0x000000 };
 export const kLimits = { width: [320, 1920], height: [200, 1080] };
@@ -48,15 +52,20 @@ export function readParameters(params) {
     height: read('height', within(kLimits.height), kDefaults.height,
       `a whole number from ${hLow} to ${hHigh}; ${kDefaults.height} is used`),
     color: read('color', parseColor, kDefaults.color,
-      `six hex digits RRGGBB; ${colorText(kDefaults.color).slice(1)} is used`),
+      `six hex digits RRGGBB or three RGB; ${colorText(kDefaults.color).slice(1)} is used`),
     background: read('background', parseColor, kDefaults.background,
-      `six hex digits RRGGBB; ${colorText(kDefaults.background).slice(1)} is used`),
+      `six hex digits RRGGBB or three RGB; ${colorText(kDefaults.background).slice(1)} is used`),
     enabled: read('enabled', flag, 1, '0 (off) or 1 (on); 1 is used'),
     frames: read('frames', parseWhole, null, 'a whole number of passes, 0 or more; the page runs on'),
     paused: read('paused', flag, 0, '0 or 1; 0 is used'),
     importMemory: read('importMemory', within(kImportMemoryMiB), kImportMemoryMiB[1],
       `the import's memory in MiB, a whole number from ${kImportMemoryMiB[0]} to ${kImportMemoryMiB[1]}; ` +
       `${kImportMemoryMiB[1]} is used`),
+    up: read('up', (text) => (['x', 'y', 'z'].includes(text) ? text : null), '',
+      'the import\'s up axis, x, y or z; the format\'s own is used'),
+    faces: read('faces', within(kSimplifyFaces), null,
+      `the faces the import simplifies to, a whole number from ${grouped(kSimplifyFaces[0])} to ` +
+      `${grouped(kSimplifyFaces[1])}; every face is kept`),
   };
   return { options, faults };
 }
@@ -76,15 +85,10 @@ export async function modelToShow(requested, faults) {
   return fallback;
 }
 
-// The address of what the page shows now.
-export function followInLink() {
-  const view = shownView();
-  if (view === null) {
-    return;
-  }
-  const model = shownModel();
+// The address's parameters for what the page shows now.
+function currentParameters(view, model) {
   const params = new URLSearchParams();
-  if (model !== null && !model.opened && model.file !== null) {
+  if (model !== null && model.file !== null) {
     params.set('model', model.file);
   }
   params.set('width', view.width);
@@ -103,13 +107,102 @@ export function followInLink() {
   if (importMemory() !== kImportMemoryMiB[1]) {
     params.set('importMemory', String(importMemory()));
   }
+  const { up, faces } = importChoices();
+  if (up !== '') {
+    params.set('up', up);
+  }
+  if (faces !== null) {
+    params.set('faces', String(faces));
+  }
+  return params;
+}
+
+// Whether the browser keeps the person's models, once that is known.
+let kept = null;
+keeping().then((state) => {
+  kept = state.kept;
+});
+
+// A model of the person's travels as its name: it shows where the browser
+// keeps it. Where nothing is kept, the link goes without it.
+function travels(model) {
+  return model !== null && (!model.opened || kept === true);
+}
+
+// The address of what the page shows now.
+export function followInLink() {
+  const view = shownView();
+  if (view === null) {
+    return;
+  }
+  const model = shownModel();
+  const params = currentParameters(view, travels(model) ? model : null);
   const query = '?' + params;
   if (location.search !== query) {
     history.replaceState(null, '', query);
   }
-  $('shareLink').href = location.href;
-  $('shareNote').textContent = model?.opened
-    ? `The link cannot carry ${model.name}, which was opened from this computer: ` +
-      `it opens with ${kDefaults.model} instead.`
-    : '';
+  $('linkText').value = location.href;
+  $('shareNote').textContent = shareNote(model);
+}
+
+function shareNote(model) {
+  if (!model?.opened) {
+    return '';
+  }
+  return travels(model)
+    ? `${model.name} is yours: the link names it, and shows it in this browser only.`
+    : `The link cannot carry ${model.name}, which was opened from this computer: ` +
+      `it opens with ${kDefaults.model} instead.`;
+}
+
+// What a link carries, in words.
+function carried(params) {
+  const parts = [];
+  if (params.has('model')) {
+    parts.push(`model ${params.get('model')}`);
+  }
+  parts.push(`${params.get('width')} × ${params.get('height')}`,
+    `colour #${params.get('color')} on #${params.get('background')}`);
+  if (params.get('enabled') === '0') {
+    parts.push('the effect off');
+  }
+  if (params.get('paused') === '1') {
+    parts.push(`paused at frame ${params.get('frames')}`);
+  } else if (params.has('frames')) {
+    parts.push(`stopping at frame ${params.get('frames')}`);
+  }
+  if (params.has('importMemory')) {
+    parts.push(`the import's memory ${params.get('importMemory')} MiB`);
+  }
+  if (params.has('up')) {
+    parts.push(`imports with ${params.get('up').toUpperCase()} up`);
+  }
+  if (params.has('faces')) {
+    parts.push(`simplified to ${grouped(Number(params.get('faces')))} faces`);
+  }
+  return parts.join(', ');
+}
+
+// The link to this view onto the clipboard, saying what it carries and that
+// a model of the person's does not travel in it; where the browser lets
+// nothing be copied, the link is shown to copy by hand.
+export async function copyLink() {
+  clearNotices();
+  followInLink();
+  const link = location.href;
+  const what = carried(new URL(link).searchParams);
+  const model = shownModel();
+  const mine = model?.opened
+    ? ` ${model.name} itself does not travel in it: a model you open stays on this computer.`
+    : ' A model you open yourself does not travel in a link.';
+  try {
+    await navigator.clipboard.writeText(link);
+    $('linkText').hidden = true;
+    addNotice('saved', 'Link copied', `The link is on the clipboard: ${what}.${mine}`);
+  } catch (error) {
+    $('linkText').hidden = false;
+    $('linkText').select();
+    addNotice('page', 'Not copied', `The browser let nothing be copied (${error?.message ?? error}): ` +
+      `the link is in the field beside the button, selected. It carries ${what}.${mine}`);
+  }
 }

@@ -1,16 +1,18 @@
 // The page's controls, wired to what they do: the panel's check box, colour
 // and model list through the instance; the frame size, the background, the
-// passes, the files, the downloads and the settings; the keys; and files
-// dropped anywhere on the page.
-import { kLimits } from './address.js';
+// passes, the files, the downloads, the settings and the link; the keys; and
+// model files chosen or dropped anywhere on the page, at any moment: those
+// that come while the page is starting wait until it is ready.
+import { copyLink, kLimits } from './address.js';
 import { changed } from './changes.js';
 import { $ } from './dom.js';
 import { downloadModel, savePicture, saveTurn } from './downloads.js';
 import { passesShown, step, togglePause } from './frames.js';
+import { checkSimplifyFaces } from './importing.js';
 import { act } from './instances.js';
-import { addModelFiles, fitModel, loadAction, removeModel } from './models.js';
+import { addModelFiles, fitModel, forgetModels, loadAction, removeModel } from './models.js';
 import { addNotice, clearNotices, dismissNewest } from './notices.js';
-import { describeCanvas, shownView } from './panel.js';
+import { describeCanvas, modelIndex, shownView } from './panel.js';
 import { clearCanvas, fitCanvas, setBackgroundColor } from './picture.js';
 import { restoreSettings, saveSettings } from './settings.js';
 import { parseColor, parseWhole } from './text.js';
@@ -47,7 +49,7 @@ function colorFromText(input, use) {
   const rgb = parseColor(input.value);
   if (rgb === null) {
     clearNotices();
-    addNotice('page', 'Colour', `"${input.value}" is not a colour: six hex digits RRGGBB, as ff8000`);
+    addNotice('page', 'Colour', `"${input.value}" is not a colour: six hex digits RRGGBB, as ff8000, or three, as f80`);
     return;
   }
   use(rgb);
@@ -94,12 +96,43 @@ function onKey(event) {
   }
 }
 
+// The files chosen or dropped so far that wait for the page to be ready,
+// each set in the order it came.
+let ready = false;
+const waiting = [];
+
+function takeFiles(files) {
+  if (files.length === 0) {
+    return;
+  }
+  if (ready) {
+    addModelFiles(files);
+  } else {
+    waiting.push(files);
+  }
+}
+
+// The files a file input holds, taken out of it, so that the same file
+// chosen again is a change again.
+function takeChosen(input) {
+  const files = [...input.files];
+  input.value = '';
+  return files;
+}
+
+function whenChosen(id, take) {
+  $(id).addEventListener('change', (event) => take(takeChosen(event.target)));
+  // Chosen before this listener was there: taken all the same.
+  take(takeChosen($(id)));
+}
+
 export function wireControls() {
   $('enabled').addEventListener('change', (event) => act('setEnabled', event.target.checked));
   $('color').addEventListener('input', (event) => chooseColor(parseColor(event.target.value)));
   $('colorText').addEventListener('change', (event) => colorFromText(event.target, chooseColor));
-  $('model').addEventListener('change', (event) => loadAction('chooseModel', event.target.selectedIndex));
+  $('model').addEventListener('change', (event) => loadAction('chooseModel', modelIndex(event.target.value)));
   $('removeModel').addEventListener('click', removeModel);
+  $('forgetModels').addEventListener('click', forgetModels);
   for (const id of ['width', 'height']) {
     $(id).addEventListener('change', resizeFromControls);
   }
@@ -107,31 +140,30 @@ export function wireControls() {
   $('backgroundText').addEventListener('change', (event) => colorFromText(event.target, setBackground));
   $('pause').addEventListener('click', togglePause);
   $('step').addEventListener('click', step);
-  $('openModels').addEventListener('change', async (event) => {
-    const files = [...event.target.files];
-    event.target.value = '';
-    await addModelFiles(files);
+  $('upAxis').addEventListener('change', changed);
+  $('simplifyFaces').addEventListener('change', () => {
+    clearNotices();
+    checkSimplifyFaces();
+    changed();
   });
   $('savePicture').addEventListener('click', savePicture);
   $('downloadModel').addEventListener('click', downloadModel);
   $('saveTurn').addEventListener('click', saveTurn);
   $('fitModel').addEventListener('click', fitModel);
   $('saveSettings').addEventListener('click', saveSettings);
-  $('loadSettings').addEventListener('change', async (event) => {
-    const file = event.target.files[0];
-    event.target.value = '';
-    if (file) {
-      await restoreSettings(file);
-    }
-  });
+  whenChosen('loadSettings', ([file]) => file && restoreSettings(file));
+  $('copyLink').addEventListener('click', copyLink);
   document.addEventListener('keydown', onKey);
   new ResizeObserver(fitCanvas).observe($('view'));
   window.addEventListener('resize', fitCanvas);
 }
 
-// Files dropped before the module is ready wait for it in the worker's queue,
-// rather than the browser opening them in place of the page.
-export function wireDropping() {
+// Model files, from the first moment: dropped before this script ran (held
+// by the page's inline script), chosen before, or chosen or dropped later;
+// none is opened in place of the page.
+export function wireIntake() {
+  takeFiles(window.orxEarlyDrops?.() ?? []);
+  whenChosen('openModels', takeFiles);
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dropping');
@@ -140,6 +172,14 @@ export function wireDropping() {
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('dropping');
-    addModelFiles([...event.dataTransfer.files]);
+    takeFiles([...event.dataTransfer.files]);
   });
+}
+
+// The page is ready: the files that waited are taken, in the order they came.
+export async function takeWaitingFiles() {
+  ready = true;
+  for (const files of waiting.splice(0)) {
+    await addModelFiles(files);
+  }
 }

@@ -8,7 +8,7 @@ import { addNotice, clearNotices, hideProgress, showGifProgress } from './notice
 import { passesShown } from './frames.js';
 import { shownModel, shownView } from './panel.js';
 import { backgroundColor, canvas } from './picture.js';
-import { baseName } from './text.js';
+import { baseName, grouped } from './text.js';
 import { startWorker } from './workers.js';
 
 // Chromium drops, without an error or an event, a download that a page starts
@@ -46,13 +46,16 @@ export function fileStem() {
   return model?.file ? baseName(model.file) : '3d-orx';
 }
 
+// The canvas as it is at the click: its name and its notice say the same
+// frame, whatever comes while the file is made.
 export function savePicture() {
   clearNotices();
-  const name = `${fileStem()}-${passesShown()}.png`;
+  const frame = passesShown();
+  const name = `${fileStem()}-${frame}.png`;
   const size = `${canvas.width} × ${canvas.height}`;
   canvas.toBlob(async (blob) => {
     await download(blob, name, 'image/png');
-    addNotice('saved', 'Saved', `${name}: the picture after pass ${passesShown()}, ${size}`);
+    addNotice('saved', 'Saved', `${name}: the picture after frame ${frame}, ${size}`);
   }, 'image/png');
 }
 
@@ -62,7 +65,7 @@ export async function downloadModel() {
     return;
   }
   await download(file.bytes, file.name, 'text/plain');
-  addNotice('saved', 'Saved', `${file.name}: the model shown (${file.bytes.length} bytes)`);
+  addNotice('saved', 'Saved', `${file.name}: the model shown (${grouped(file.bytes.length)} bytes)`);
 }
 
 // As kwo-host render --frames 360 --out NAME.gif with the same model, size,
@@ -108,7 +111,7 @@ export async function saveTurn() {
     }
     await download(result.bytes, name, 'image/gif');
     addNotice('saved', 'Saved', `${name}: one whole turn, ${kTurnFrames} frames of ${width} × ${height} ` +
-      `(${result.bytes.length} bytes${result.colorCube ? ', colours reduced to a 6 × 6 × 6 cube' : ''})`);
+      `(${grouped(result.bytes.length)} bytes${result.colorCube ? ', colours reduced to a 6 × 6 × 6 cube' : ''})`);
   } finally {
     $('saveTurn').disabled = false;
   }

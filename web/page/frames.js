@@ -153,7 +153,7 @@ function setRunning(on) {
   running = on;
   // Only a frame pass draws, and every pass turns the model one degree.
   $('pausedNote').hidden = on;
-  $('pause').textContent = on ? 'Pause' : 'Run';
+  // One name, Pause, pressed while paused.
   $('pause').setAttribute('aria-pressed', String(!on));
   document.body.dataset.running = String(on);
   changed();

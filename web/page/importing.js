@@ -5,11 +5,13 @@
 // it imports and which it refuses, the import's extension rule says
 // (fileKinds).
 import { $ } from './dom.js';
-import { addNotice, showImportProgress } from './notices.js';
-import { parseWhole } from './text.js';
+import { addNotice, keepReport, showImportProgress } from './notices.js';
+import { grouped, parseWhole } from './text.js';
 import { startWorker } from './workers.js';
 
 export const kImportMemoryMiB = [64, 2048];
+// The faces the import may simplify to (its --faces).
+export const kSimplifyFaces = [1, 4000000];
 const kKeptImportMemory = 256 * 1024 * 1024;
 
 const importer = {
@@ -95,11 +97,51 @@ export function formatsTaken() {
   return `the page takes .asc model files, and imports ${imported}`;
 }
 
-// The import's options on the page: the up axis ('' for the format's
-// guess) and the faces to simplify to (0 for all of them).
-export function importOptions() {
-  const faces = parseWhole($('simplifyFaces').value);
-  return { up: $('upAxis').value, faces: faces ?? 0 };
+// The faces to simplify to as the field has them: a number, null for every
+// face, or undefined for what is none (0, -3, 2.5).
+function simplifyFaces() {
+  const text = $('simplifyFaces').value.trim();
+  if (text === '') {
+    return null;
+  }
+  const faces = parseWhole(text);
+  const [low, high] = kSimplifyFaces;
+  return faces !== null && faces >= low && faces <= high ? faces : undefined;
+}
+
+// A simplify value that is no number of faces is refused, and the field
+// emptied: true when the field holds one that is.
+export function checkSimplifyFaces() {
+  if (simplifyFaces() !== undefined) {
+    return true;
+  }
+  const [low, high] = kSimplifyFaces;
+  addNotice('page', 'Simplify', `${$('simplifyFaces').value}: not a number of faces; give a whole number ` +
+    `from ${grouped(low)} to ${grouped(high)}, or leave the field empty to keep every face`);
+  $('simplifyFaces').value = '';
+  return false;
+}
+
+// The import's choices from the address: { up, faces }.
+export function setImportChoices({ up, faces }) {
+  $('upAxis').value = up;
+  $('simplifyFaces').value = faces === null ? '' : String(faces);
+}
+
+// The import's choices as the address writes them: the up axis ('' for the
+// format's guess) and the faces (null for all of them).
+export function importChoices() {
+  return { up: $('upAxis').value, faces: simplifyFaces() ?? null };
+}
+
+// The import's options on the page: the up axis, the faces to simplify to
+// (0 for all of them) and the frame to fit to, the picture's size now; null,
+// with a notice, while the simplify field holds no number of faces.
+export function importOptions({ width, height }) {
+  if (!checkSimplifyFaces()) {
+    return null;
+  }
+  return { up: $('upAxis').value, faces: simplifyFaces() ?? 0, width, height };
 }
 
 // One model's files through the import: its .asc bytes and report, or the
@@ -121,9 +163,18 @@ export async function runImport(files, main, options) {
   }
 }
 
+// An import's report, as kwo-host import prints it: a notice, and kept in
+// the history of reports.
 export function importNotice(result) {
   const wrote = `wrote ${result.name}: ${result.written}`;
-  addNotice('imported', 'Imported', [...result.lines, wrote].join('\n'));
+  const report = [...result.lines, wrote].join('\n');
+  addNotice('imported', 'Imported', report);
+  keepReport('imported', 'Imported', report);
+}
+
+export function failedImport(caption, message) {
+  addNotice('import', caption, message);
+  keepReport('import', caption, message);
 }
 
 // A model imported from the user's files (not a model fitted): its time.

@@ -1,14 +1,17 @@
 // The models of the effect's folder: what each load ended in, files opened
 // or dropped (opened as they are, or imported), a model fitted to the frame,
-// an opened file removed again.
+// the person's models kept in the browser and brought back, removed and
+// forgotten. Nothing the person brings replaces a model: a name the list
+// has already is given a number (NAME-2.ASC), and the bundled models stay.
 import { $ } from './dom.js';
 import {
-  fileKinds, formatsTaken, importNotice, importOptions, recordImportTime, runImport, startImporter,
+  failedImport, fileKinds, formatsTaken, importNotice, importOptions, recordImportTime, runImport, startImporter,
 } from './importing.js';
 import { act, withoutPasses } from './instances.js';
+import { forgetKept, keepModels, keeping, keptModels, renameKept } from './kept.js';
 import { addNotice, clearNotices, hideProgress } from './notices.js';
-import { shownModel } from './panel.js';
-import { baseName, megabytes } from './text.js';
+import { shownModel, shownView } from './panel.js';
+import { baseName, grouped, sizeText } from './text.js';
 
 // What a load ended in, from what the reader printed: its counts or no mesh,
 // with the file's name. A malformed file's message is the effect's own
@@ -38,15 +41,15 @@ export function showLoad(load) {
   if (failure) {
     // The Warning box has the reader's words; this says where it stopped.
     if (load.stop) {
-      addNotice('reader', 'Model reader',
+      addNotice('reader', 'Model file',
         `${load.name} is malformed: the reader stops at ${load.stop.stop} with "${load.stop.failure}"`);
     }
     return;
   }
   if (meshes === 0) {
-    addNotice('reader', 'Model reader', `${load.name}: nothing to draw (no mesh)`);
+    addNotice('reader', 'Model file', `${load.name}: nothing to draw (no mesh)`);
   } else {
-    addNotice('loaded', 'Loaded', `${load.name}: ${vertices} vertices, ${faces} faces`);
+    addNotice('loaded', 'Loaded', `${load.name}: ${grouped(vertices)} vertices, ${grouped(faces)} faces`);
   }
 }
 
@@ -73,6 +76,33 @@ async function warnOfHostNames(names) {
 
 function notAModel(name) {
   addNotice('page', 'Not opened', `${name}: not a model file; ${formatsTaken()}`);
+}
+
+// A file of the person's that joined the list under another name than its
+// own, since the list had that one (`from` names the file it came from).
+function sayRenamed(from, { wanted, listed }) {
+  if (wanted !== listed) {
+    const taken = shownView().models.find((model) => model.name === wanted);
+    const whose = taken && !taken.opened ? ' (a bundled model)' : '';
+    addNotice('page', 'Renamed', `${from}: the list has ${wanted}${whose} already, so this one is ${listed}`);
+  }
+}
+
+
+// The person's models kept from an earlier visit, back in the list (none of
+// them loaded). One whose name the list has by now is renamed, kept so.
+export async function bringBackKept() {
+  const kept = await keptModels();
+  if (kept.length === 0) {
+    return;
+  }
+  const { added } = await act('addKept', kept);
+  for (const [i, file] of added.entries()) {
+    if (file.stored !== kept[i].name) {
+      sayRenamed(kept[i].name, file);
+      await renameKept(kept[i].name, file.stored, kept[i].blob);
+    }
+  }
 }
 
 // Opened or dropped files: .asc files join the model folder as they are;
@@ -104,34 +134,51 @@ export async function addModelFiles(files) {
     for (const { name, why } of result.refused.filter((refusal) => !refusal.unlisted)) {
       addNotice('page', 'Not opened', `${name}: ${why}`);
     }
+    for (const file of result.added) {
+      sayRenamed(file.name, file);
+    }
     showLoad(result.load);
+    await keepModels(result.added.map((file) => ({ ...file, blob: ascFiles[file.index] })));
     const refused = new Set(result.refused.map(({ name }) => name));
     await warnOfHostNames(ascFiles.map((file) => file.name).filter((name) => !refused.has(name)));
   }
   if (models.length > 0) {
+    const options = importOptions(shownView());
+    if (options === null) {
+      return;
+    }
     const all = await Promise.all(files.filter((file) => !ascFiles.includes(file))
       .map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
     for (const model of models) {
-      await importModel(all, model.name);
+      await importModel(all, model.name, options);
     }
   }
 }
 
-// The effect keeps turning while the import works.
-async function importModel(files, main) {
-  const result = await runImport(files, main, importOptions());
-  hideProgress();
-  if (result.error !== undefined) {
-    addNotice('import', 'Not imported', result.error);
-    return;
-  }
-  importNotice(result);
+// An imported or fitted model joins the list under a free name and is kept;
+// its report names the file it became.
+async function addImported(from, result) {
+  const blob = new Blob([result.bytes]);
+  const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
+  importNotice({ ...result, name: added.stored });
   if (result.nameNote) {
     addNotice('imported', 'Renamed', result.nameNote);
   }
-  recordImportTime(result.ms);
-  const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
+  sayRenamed(from, added);
   showLoad(added.load);
+  await keepModels([{ ...added, blob }]);
+}
+
+// The effect keeps turning while the import works.
+async function importModel(files, main, options) {
+  const result = await runImport(files, main, options);
+  hideProgress();
+  if (result.error !== undefined) {
+    failedImport('Not imported', result.error);
+    return;
+  }
+  recordImportTime(result.ms);
+  await addImported(main, result);
 }
 
 // The file of the model shown, for an action that starts by clearing the
@@ -145,25 +192,31 @@ export async function shownModelFile() {
   return act('modelFile', model.name);
 }
 
-// The model shown, through the import as kwo-host import NAME.asc takes it:
-// centred and scaled to the frame, joining the list as NAME-fitted.asc.
+// The model shown, through the import as kwo-host import NAME.asc --fit WxH
+// takes it: centred and scaled to the picture's size, joining the list as
+// NAME-fitted.asc.
 export async function fitModel() {
-  const file = await shownModelFile();
+  const options = importOptions(shownView());
+  const file = options === null ? null : await shownModelFile();
   if (file === null) {
     return;
   }
-  const result = await runImport([{ name: file.name, bytes: file.bytes }], file.name, importOptions());
+  const result = await runImport([{ name: file.name, bytes: file.bytes }], file.name, options);
   hideProgress();
   if (result.error !== undefined) {
-    addNotice('import', 'Not fitted', result.error);
+    failedImport('Not fitted', result.error);
     return;
   }
-  result.name = `${baseName(file.name)}-fitted.asc`;
-  importNotice(result);
-  const added = await act('addModel', { name: result.name, bytes: result.bytes }, [result.bytes.buffer]);
-  showLoad(added.load);
+  await addImported(file.name, { ...result, name: `${baseName(file.name)}-fitted.asc` });
 }
 
+async function sayRemoved({ listed, bytes }) {
+  const where = (await keeping()).kept ? ', and from this browser\'s storage' : '';
+  addNotice('page', 'Removed', `${listed.join(', ')}: ${sizeText(bytes)} given back${where}`);
+}
+
+// The person's model shown leaves the list and the browser's storage; a
+// bundled model cannot.
 export async function removeModel() {
   const model = shownModel();
   if (model === null || !model.opened) {
@@ -172,7 +225,21 @@ export async function removeModel() {
   clearNotices();
   const result = await act('removeModel', model.name);
   if (result.removed !== null) {
-    addNotice('page', 'Removed', `${result.removed}: ${megabytes(result.bytes)} given back`);
+    await forgetKept(result.removed);
+    await sayRemoved(result);
+  }
+  showLoad(result.load);
+}
+
+// Every model of the person's, out of the list and the browser's storage.
+export async function forgetModels() {
+  clearNotices();
+  const result = await act('forgetModels');
+  await forgetKept(result.removed);
+  if (result.removed.length === 0) {
+    addNotice('page', 'Forgotten', 'You have no models of your own here.');
+  } else {
+    await sayRemoved(result);
   }
   showLoad(result.load);
 }

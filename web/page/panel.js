@@ -58,20 +58,45 @@ export function describeCanvas() {
     `on ${colorText(backgroundColor())}`);
 }
 
+// The list's entries in two groups, each in the panel's order: the bundled
+// models, then the person's.
+const kGroups = [
+  { label: 'Bundled', opened: false },
+  { label: 'Yours', opened: true },
+];
+
+function showList(select, models) {
+  const groups = kGroups.map(({ label, opened }) => ({ label, names: models.filter((m) => m.opened === opened).map((m) => m.name) }))
+    .filter((group) => group.names.length > 0);
+  const shape = JSON.stringify(groups);
+  if (select.dataset.shape !== shape) {
+    select.dataset.shape = shape;
+    select.replaceChildren(...groups.map(({ label, names }) => {
+      const group = document.createElement('optgroup');
+      group.label = label;
+      group.append(...names.map((name) => new Option(name, name)));
+      return group;
+    }));
+  }
+}
+
+// The panel's index of a list entry.
+export function modelIndex(name) {
+  return view.models.findIndex((model) => model.name === name);
+}
+
 // The page's controls show what the panel shows.
 export function showPanel(shown) {
   view = shown;
   countFrom(view.loads);
   $('enabled').checked = view.enabled;
   const select = $('model');
-  const names = view.models.map((model) => model.name);
-  if ([...select.options].map((option) => option.value).join('\n') !== names.join('\n')) {
-    select.replaceChildren(...names.map((name) => new Option(name, name)));
-  }
-  select.selectedIndex = view.selected;
+  showList(select, view.models);
   const model = shownModel();
+  select.value = model?.name ?? '';
   select.title = model?.name ?? '';
   $('removeModel').disabled = !model?.opened;
+  $('forgetModels').disabled = !view.models.some((each) => each.opened);
   $('downloadModel').disabled = model === null;
   $('fitModel').disabled = model === null;
   $('color').value = colorText(view.color);

@@ -4,8 +4,8 @@
 import { $, showValue } from './dom.js';
 import { colorText } from './text.js';
 
-// Room for the readout and a notice or two under the picture.
-const kNoticeRoom = 96;
+// Room for a notice under the picture.
+const kNoticeRoom = 56;
 
 export const canvas = $('frame');
 const context = canvas.getContext('2d', { alpha: false });
@@ -28,19 +28,36 @@ export function clearCanvas() {
   context.fillRect(0, 0, canvas.width, canvas.height);
 }
 
-// As large as the view has room for below the header: whole multiples of
-// the framebuffer's pixels, or smaller, smoothed, when even one is too large.
+// A whole multiple of the framebuffer's pixels is taken when it fills at
+// least this share of the room's scale; otherwise the room's scale itself.
+const kWholeShare = 0.75;
+
+// How large the picture is shown: whole multiples of the framebuffer's
+// pixels where they fill the room, or the room's own scale (between two
+// multiples, or smaller than the framebuffer, smoothed then).
+export function shownScale(scale) {
+  const whole = Math.floor(scale);
+  return whole >= 1 && whole >= kWholeShare * scale ? whole : scale;
+}
+
+// As large as the view has room for below the header, its real size shown.
 export function fitCanvas() {
   const main = document.querySelector('main');
   const room = $('view').clientWidth - 2;
   const below = window.innerHeight - main.offsetTop - parseFloat(getComputedStyle(main).paddingTop);
-  const height = Math.max(below - $('readout').offsetHeight - kNoticeRoom, 120);
+  // The readout, a notice and the folded lists' titles below stay in view.
+  const under = $('readout').offsetHeight +
+    ['reports', 'readerOutput'].reduce((sum, id) => sum + $(id).querySelector('summary').offsetHeight + 8, 0);
+  const height = Math.max(below - under - kNoticeRoom, 120);
   const scale = Math.min(room / canvas.width, height / canvas.height);
-  const shown = scale >= 1 ? Math.floor(scale) : scale;
-  canvas.style.width = `${Math.floor(canvas.width * shown)}px`;
-  canvas.style.height = `${Math.floor(canvas.height * shown)}px`;
+  const shown = shownScale(scale);
+  const [width, tall] = [Math.floor(canvas.width * shown), Math.floor(canvas.height * shown)];
+  canvas.style.width = `${width}px`;
+  canvas.style.height = `${tall}px`;
   canvas.dataset.scale = String(shown);
   canvas.classList.toggle('smoothed', shown < 1);
+  const times = Number.isInteger(shown) ? String(shown) : shown.toFixed(2);
+  $('shownSize').textContent = `${canvas.width} × ${canvas.height}` + (shown === 1 ? '' : `, shown at ${times}×`);
 }
 
 // A new framebuffer size starts from the background.

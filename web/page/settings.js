@@ -5,7 +5,7 @@ import { download, fileStem } from './downloads.js';
 import { act } from './instances.js';
 import { showLoad } from './models.js';
 import { addNotice, clearNotices } from './notices.js';
-import { settingsText } from './text.js';
+import { grouped, settingsText } from './text.js';
 
 const kLargestSettingsBlock = 65536;
 
@@ -27,7 +27,7 @@ export async function saveSettings() {
 export async function restoreSettings(file) {
   clearNotices();
   if (file.size > kLargestSettingsBlock) {
-    addNotice('page', 'Not restored', `${file.name}: it is ${file.size} bytes long, far longer ` +
+    addNotice('page', 'Not restored', `${file.name}: it is ${grouped(file.size)} bytes long, far longer ` +
       'than a settings block. Nothing was changed.');
     return;
   }

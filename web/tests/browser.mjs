@@ -60,18 +60,43 @@ export async function servePage(modelFolders = []) {
 }
 
 // A fresh page of the served page with its own context; errors in the page
-// fail the test at closePage. `prepare` may set the context up first (routes).
+// fail the test at closePage. `prepare` may set the context up first
+// (routes); `options` are the context's own (a touch screen).
 export async function openServedPage(browser, url, query = {}, viewport = { width: 1280, height: 800 },
-  prepare = async () => {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport });
+  prepare = async () => {}, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport, ...options });
   await prepare(context);
+  return openInContext(context, url + '?' + new URLSearchParams(query));
+}
+
+// Another page of the same context (the same browser storage), at `address`,
+// once it is ready.
+export async function openInContext(context, address) {
+  const page = await startPage(context, address);
+  await page.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 60000 });
+  return page;
+}
+
+// A page going to `address`, not waited for beyond the first byte.
+export async function startPage(context, address) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));
   keepChoosers(page);
-  await page.goto(url + '?' + new URLSearchParams(query));
-  await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60000 });
+  await page.goto(address, { waitUntil: 'commit' });
   return page;
+}
+
+// Waits until the models the page keeps in the browser's storage are kept:
+// a reload before would lose them.
+export async function waitForKept(page) {
+  await page.waitForFunction(() => window.orxPage.keepsUnderWay() === 0);
+}
+
+// Closes the page alone, its context staying.
+export async function closeOnly(page) {
+  assert.deepEqual(page.errors.map(String), [], 'no errors in the page');
+  await page.close();
 }
 
 export async function closePage(page) {

@@ -104,6 +104,19 @@ describe('every model imports to the bytes kwo-host writes', () => {
       const page = await openPage({ model: 'cube.asc', frames: 1 });
       await waitForPasses(page, 1);
       await setImportOptions(page, run.options);
+      // A name the page's list has already, in any letter case, is given a
+      // number: Duck.asc after duck.asc is Duck-2.asc.
+      const listed = new Set();
+      const pageName = (file) => {
+        const stem = file.replace(/\.asc$/, '');
+        let n = 1;
+        while (listed.has(`${n === 1 ? stem : `${stem}-${n}`}.asc`.toUpperCase())) {
+          n += 1;
+        }
+        const free = `${n === 1 ? stem : `${stem}-${n}`}.asc`;
+        listed.add(free.toUpperCase());
+        return free;
+      };
       for (const model of models) {
         const name = basename(model);
         const linux = linuxImport(filesOf(model), run.args);
@@ -113,11 +126,12 @@ describe('every model imports to the bytes kwo-host writes', () => {
           assert.deepEqual(outcome, [{ kind: 'import', caption: 'Not imported', text: linux.message }], name);
           continue;
         }
+        const written = pageName(basename(linux.file));
         const imported = outcome.find((notice) => notice.kind === 'imported');
-        assert.equal(imported?.text, linux.printed, `${name}: the report is kwo-host's`);
+        assert.equal(imported?.text, linux.printed.replace(`wrote ${basename(linux.file)}:`, `wrote ${written}:`),
+          `${name}: the report is kwo-host's`);
         const file = await downloadBy(page, () => page.click('#downloadModel'));
-        // A name the folder has in another letter case is that file, written over.
-        assert.equal(file.name.toUpperCase(), basename(linux.file).toUpperCase(), name);
+        assert.equal(file.name, written, name);
         assert.ok(file.bytes.equals(linux.bytes), `${name}: the downloaded file is kwo-host's, byte for byte`);
       }
       await closePage(page);

@@ -22,6 +22,7 @@ import {
   launchBrowser,
   pageFolder,
   projectRoot,
+  waitForKept,
   waitForPasses,
 } from './browser.mjs';
 
@@ -56,10 +57,11 @@ async function openPage(query) {
   return { page, asked, problems };
 }
 
-// Only the page itself comes from the disk; its workers are Blobs.
+// Only the page itself comes from the disk (again after a reload); its
+// workers are Blobs.
 function assertOnlyItself(asked) {
   const outside = asked.filter((url) => !url.startsWith('blob:') && !url.startsWith('data:'));
-  assert.deepEqual(outside.map((url) => url.split('?')[0]), [pathToFileURL(pageFile).href]);
+  assert.deepEqual([...new Set(outside.map((url) => url.split('?')[0]))], [pathToFileURL(pageFile).href]);
 }
 
 describe('the one-file page from the disk', () => {
@@ -94,6 +96,25 @@ describe('the one-file page from the disk', () => {
     const gif = await downloadBy(page, () => page.click('#saveTurn'));
     assert.equal(gif.name, 'steps.gif');
     assert.ok(gif.bytes.equals(readFileSync(host)), 'the same bytes as kwo-host render --frames 360');
+    assertOnlyItself(asked);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  // Chromium gives a file:// page IndexedDB too: a dropped model is back
+  // after a reload.
+  test('keeps a dropped model across a reload', async () => {
+    const { page, asked, problems } = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    assert.equal(await page.textContent('#keptNote'), 'Kept in this browser until you remove them.');
+    const cube = readFileSync(join(projectRoot, 'models', 'cube.asc'));
+    await dropFiles(page, [{ name: 'Mine.asc', bytes: cube }]);
+    await page.waitForFunction(() => document.getElementById('model').value === 'MINE.ASC');
+    await waitForKept(page);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.equal(await page.$eval('#model', (select) => select.value), 'MINE.ASC', 'shown again, from its address');
+    assert.ok((await downloadBy(page, () => page.click('#downloadModel'))).bytes.equals(cube), 'the same bytes');
     assertOnlyItself(asked);
     assert.deepEqual(problems, []);
     await page.context().close();

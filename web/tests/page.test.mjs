@@ -15,25 +15,34 @@ import { after, before, describe, test } from 'node:test';
 import {
   canvasWords,
   chooserBy,
+  closeOnly,
   closePage,
   downloadBy,
+  dropFiles as dropBytes,
   firstDifference,
   hostFrame,
   hostGif,
   kwoHost,
+  hostImport,
+  importOutcome,
   launchBrowser,
   notices,
+  openInContext,
   openServedPage,
   passes,
   projectRoot,
   readWords,
   servePage,
   settledPasses,
+  startPage,
   step,
+  waitForKept,
   waitForPasses,
 } from './browser.mjs';
+import { grouped } from '../page/text.js';
 
 const sharedModels = join(projectRoot, '..', 'shared', 'models');
+const importModels = join(projectRoot, '..', 'shared', 'import-models');
 
 let browser;
 let served;
@@ -76,6 +85,13 @@ async function panel(page) {
       color: document.getElementById('color').value,
     };
   });
+}
+
+// The list's groups: the bundled models and the person's, each in the
+// panel's order.
+async function listGroups(page) {
+  return page.$$eval('#model optgroup', (groups) =>
+    Object.fromEntries(groups.map((group) => [group.label, [...group.children].map((option) => option.value)])));
 }
 
 async function readerText(page) {
@@ -309,7 +325,7 @@ describe('the panel on the page', () => {
       { kind: 'loaded', caption: 'Loaded', text: 'ALPHA.ASC: 8 vertices, 12 faces' },
       { kind: 'page', caption: 'Not opened', text: `notes.txt: not a model file; ${formatsTaken}` },
     ]);
-    assert.deepEqual((await panel(page)).models, ['ALPHA.ASC', 'CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC']);
+    assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], Yours: ['ALPHA.ASC'] });
     assert.equal((await panel(page)).selected, 'ALPHA.ASC');
     await step(page);
     // The opened file is the cube's text: the first pass of a fresh load.
@@ -328,9 +344,9 @@ describe('every load ends in a result', () => {
   const loads = [
     { title: 'a good model', file: 'Alpha.asc', text: cubeText, kind: 'loaded', caption: 'Loaded',
       says: 'ALPHA.ASC: 8 vertices, 12 faces', drawn: true },
-    { title: 'an empty file', file: 'empty.asc', text: '', kind: 'reader', caption: 'Model reader',
+    { title: 'an empty file', file: 'empty.asc', text: '', kind: 'reader', caption: 'Model file',
       says: 'EMPTY.ASC: nothing to draw (no mesh)' },
-    { title: 'an OBJ file named .asc', file: 'teapot.asc', text: objText, kind: 'reader', caption: 'Model reader',
+    { title: 'an OBJ file named .asc', file: 'teapot.asc', text: objText, kind: 'reader', caption: 'Model file',
       says: 'TEAPOT.ASC: nothing to draw (no mesh)' },
     // The reader's message comes in the effect's Warning box, where it
     // stopped in a notice after it.
@@ -355,7 +371,7 @@ describe('every load ends in a result', () => {
       if (load.stop) {
         const where = `${name} is malformed: the reader stops at ${load.stop} with "${load.says}"`;
         assert.equal(hostStop(path, name), where, 'kwo-host check stops there');
-        expected.unshift({ kind: 'reader', caption: 'Model reader', text: where });
+        expected.unshift({ kind: 'reader', caption: 'Model file', text: where });
       }
       await waitForNotices(page, expected, 120000);
       assert.equal((await panel(page)).selected, load.file.toUpperCase());
@@ -404,7 +420,7 @@ describe('every load ends in a result', () => {
       { kind: 'page', caption: 'Not opened', text: `notes.txt: not a model file; ${taken}` },
     ]);
     assert.deepEqual(await panel(page), {
-      enabled: true, models: ['ALPHA.ASC', 'CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], selected: 'ALPHA.ASC', color: '#00ff00',
+      enabled: true, models: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC', 'ALPHA.ASC'], selected: 'ALPHA.ASC', color: '#00ff00',
     });
     await closePage(page);
   });
@@ -414,7 +430,7 @@ describe('every load ends in a result', () => {
     await waitForPasses(page, 1);
     await dropFiles(page, [{ name: 'broken.asc', text: malformedText }]);
     await waitForNotices(page, [
-      { kind: 'reader', caption: 'Model reader',
+      { kind: 'reader', caption: 'Model file',
         text: 'BROKEN.ASC is malformed: the reader stops at the end of the file with "Number not found in file.Exitting..."' },
       { kind: 'message-box', caption: 'Warning', text: 'Number not found in file.Exitting...' },
     ]);
@@ -452,7 +468,7 @@ describe('where the reader stopped in a malformed file', () => {
       await waitForPasses(page, 1);
       await dropFiles(page, [{ name: file.file, text: file.text }]);
       await waitForNotices(page, [
-        { kind: 'reader', caption: 'Model reader', text: where },
+        { kind: 'reader', caption: 'Model file', text: where },
         { kind: 'message-box', caption: 'Warning', text: file.says },
       ]);
       assert.equal(await readerText(page), readerSays(path).lines.join('\n'),
@@ -519,7 +535,7 @@ describe('settings blocks', () => {
       { title: 'a model the list lacks', bytes: named('gone.asc'),
         says: 'it names gone.asc, which is not in the model list: open that model first' },
       { title: 'a file of 70 000 bytes', bytes: new Array(70000).fill(0),
-        says: 'it is 70000 bytes long, far longer than a settings block' },
+        says: 'it is 70,000 bytes long, far longer than a settings block' },
     ];
     let page;
     let shown;
@@ -576,7 +592,7 @@ describe('taking results out', () => {
     assert.equal(firstDifference(decoded.words, hostWords({ ...view, model: join(projectRoot, 'models', 'castle.asc') })),
       -1, 'kwo-host render');
     await waitForNotices(page, [
-      { kind: 'saved', caption: 'Saved', text: 'castle-37.png: the picture after pass 37, 320 × 200' },
+      { kind: 'saved', caption: 'Saved', text: 'castle-37.png: the picture after frame 37, 320 × 200' },
     ]);
     await closePage(page);
   });
@@ -611,7 +627,7 @@ describe('taking results out', () => {
       assert.equal(gif.name, `${stem}.gif`);
       assert.ok(gif.bytes.equals(readFileSync(host)), 'the same bytes as kwo-host render --frames 360');
       await waitForNotices(page, [{ kind: 'saved', caption: 'Saved',
-        text: `${stem}.gif: one whole turn, 360 frames of ${view.width} × ${view.height} (${gif.bytes.length} bytes)` }]);
+        text: `${stem}.gif: one whole turn, 360 frames of ${view.width} × ${view.height} (${grouped(gif.bytes.length)} bytes)` }]);
       await closePage(page);
     });
   }
@@ -691,7 +707,7 @@ describe('the share link', () => {
       model: 'steps.asc', width: '800', height: '600', color: 'ff8000', background: '101020', paused: '1', frames,
     });
     assert.ok(Number(frames) >= 2, 'the passes since steps.asc was loaded');
-    assert.equal(await page.getAttribute('#shareLink', 'href'), page.url());
+    assert.equal(await page.inputValue('#linkText'), page.url());
     const shown = await controls(page);
     const picture = await canvasWords(page);
 
@@ -711,26 +727,28 @@ describe('the share link', () => {
   test('opened with every parameter it reads, none at its default, the link keeps each of them', async () => {
     const query = {
       model: 'steps.asc', width: '800', height: '600', color: 'ff8000', background: '101020', enabled: '0',
-      paused: '1', frames: '3', importMemory: '512',
+      paused: '1', frames: '3', importMemory: '512', up: 'x', faces: '2000',
     };
     const page = await openPage(query);
     await waitForPasses(page, 3);
     assert.deepEqual(Object.fromEntries(new URL(page.url()).searchParams), query);
-    assert.equal(await page.getAttribute('#shareLink', 'href'), page.url());
+    assert.equal(await page.inputValue('#linkText'), page.url());
     assert.deepEqual(await notices(page), [{ kind: 'loaded', caption: 'Loaded', text: 'STEPS.ASC: 20 vertices, 28 faces' }],
       'no parameter was refused');
     await closePage(page);
   });
 
-  test('a dropped model cannot travel in a link, and the page says so', async () => {
+  // Kept in this browser, a dropped model is named in the link, which shows
+  // it here and not elsewhere; the page says so.
+  test('a dropped model travels in a link as its name only, and the page says so', async () => {
     const page = await openPage({ model: 'steps.asc', frames: 1 });
     await waitForPasses(page, 1);
     assert.equal(await page.textContent('#shareNote'), '');
     await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
     await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'MINE.ASC: 8 vertices, 12 faces' }]);
-    assert.equal(await page.textContent('#shareNote'),
-      'The link cannot carry MINE.ASC, which was opened from this computer: it opens with castle.asc instead.');
-    assert.equal(new URL(page.url()).searchParams.get('model'), null);
+    assert.equal(await page.textContent('#shareNote'), 'MINE.ASC is yours: the link names it, and shows it in this ' +
+      'browser only.');
+    assert.equal(new URL(page.url()).searchParams.get('model'), 'Mine.asc');
     await page.selectOption('#model', 'CUBE.ASC');
     await page.waitForFunction(() => new URL(location.href).searchParams.get('model') === 'cube.asc');
     assert.equal(await page.textContent('#shareNote'), '');
@@ -742,11 +760,14 @@ describe('the share link', () => {
     { query: { width: '5000' }, says: 'width=5000: a whole number from 320 to 1920; 640 is used', link: { width: '640' } },
     { query: { width: '100' }, says: 'width=100: a whole number from 320 to 1920; 640 is used', link: { width: '640' } },
     { query: { height: 'abc' }, says: 'height=abc: a whole number from 200 to 1080; 480 is used', link: { height: '480' } },
-    { query: { color: 'green' }, says: 'color=green: six hex digits RRGGBB; 00ff00 is used', link: { color: '00ff00' } },
-    { query: { background: '12345' }, says: 'background=12345: six hex digits RRGGBB; 000000 is used', link: { background: '000000' } },
+    { query: { color: 'green' }, says: 'color=green: six hex digits RRGGBB or three RGB; 00ff00 is used', link: { color: '00ff00' } },
+    { query: { background: '12345' }, says: 'background=12345: six hex digits RRGGBB or three RGB; 000000 is used', link: { background: '000000' } },
     { query: { frames: '-1' }, says: 'frames=-1: a whole number of passes, 0 or more; the page runs on', link: { frames: null } },
     { query: { enabled: 'yes' }, says: 'enabled=yes: 0 (off) or 1 (on); 1 is used', link: { enabled: null } },
     { query: { paused: '2' }, says: 'paused=2: 0 or 1; 0 is used', link: { paused: null } },
+    { query: { up: 'w' }, says: 'up=w: the import\'s up axis, x, y or z; the format\'s own is used', link: { up: null } },
+    { query: { faces: '-3' }, says: 'faces=-3: the faces the import simplifies to, a whole number from 1 to 4,000,000; ' +
+      'every face is kept', link: { faces: null } },
     { query: { model: 'nosuch.asc' }, says: 'model=nosuch.asc: a model of the page (castle.asc, cube.asc, steps.asc); castle.asc is used',
       link: { model: 'castle.asc' } },
   ];
@@ -778,26 +799,36 @@ describe('the share link', () => {
 });
 
 describe('layout', () => {
+  // The phone is a touch screen, as a phone's browser reports it.
   const viewports = [
     { width: 1280, height: 800 },
     { width: 1920, height: 1080 },
-    { width: 390, height: 844 },
+    { width: 390, height: 844, touch: true },
   ];
   const frames = [[640, 480], [1920, 1080], [320, 200]];
+  const openAt = ({ width, height, touch }, query) => openServedPage(browser, served.url, query, { width, height },
+    async () => {}, { hasTouch: touch === true, isMobile: touch === true });
   for (const viewport of viewports) {
     for (const [width, height] of frames) {
-      test(`${viewport.width}x${viewport.height}, a ${width}x${height} frame: no sideways scroll, the picture and its ` +
-        'readout in view, a long name cut short', async () => {
-        const page = await openPage({ model: 'cube.asc', width, height, frames: 1 }, viewport);
+      test(`${viewport.width}x${viewport.height}, a ${width}x${height} frame: no sideways scroll, the picture, its ` +
+        'readout and Open in view, nothing cut off, a long name cut short', async () => {
+        const page = await openAt(viewport, { model: 'cube.asc', width, height, frames: 1 });
         await waitForPasses(page, 1);
         const measure = () => page.evaluate(() => {
-          const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+          const box = (element) => element.getBoundingClientRect().toJSON();
+          const shown = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+          const controls = [...document.querySelectorAll('button, select, input, summary, label.file')]
+            .filter(shown)
+            .map((element) => ({ id: element.id || element.textContent.trim().slice(0, 30), box: box(element) }));
           return {
             scrollWidth: document.scrollingElement.scrollWidth,
-            canvas: box('frame'),
-            readout: box('readout'),
-            column: [box('controls').left, box('controls').width],
+            canvas: box(document.getElementById('frame')),
+            readout: box(document.getElementById('readout')),
+            open: box(document.querySelector('label.file.primary')),
+            column: [box(document.getElementById('controls')).left, box(document.getElementById('controls')).width],
+            controls,
             scale: Number(document.getElementById('frame').dataset.scale),
+            size: document.getElementById('shownSize').textContent,
           };
         });
         const before = await measure();
@@ -805,24 +836,55 @@ describe('layout', () => {
         await dropFiles(page, [{ name: longName, text: cubeText }]);
         await page.waitForFunction((name) => document.getElementById('model').value === name, longName.toUpperCase());
         const after = await measure();
-        assert.deepEqual(after, before, 'the picture and the column stay as they were for a long name');
-        assert.ok(after.scrollWidth <= viewport.width, `no sideways scroll (${after.scrollWidth})`);
-        for (const part of ['canvas', 'readout']) {
-          const { left, top, right, bottom } = after[part];
-          assert.ok(left >= 0 && top >= 0 && right <= viewport.width && bottom <= viewport.height,
-            `the ${part} lies within the viewport: ${JSON.stringify(after[part])}`);
+        for (const part of ['canvas', 'readout', 'column', 'scale']) {
+          assert.deepEqual(after[part], before[part], `the ${part} stays as it was for a long name`);
         }
-        if (after.scale >= 1) {
-          assert.ok(Number.isInteger(after.scale), 'whole multiples of the framebuffer\'s pixels');
+        assert.ok(after.scrollWidth <= viewport.width, `no sideways scroll (${after.scrollWidth})`);
+        const inView = ({ left, top, right, bottom }) => left >= 0 && top >= 0 && right <= viewport.width &&
+          bottom <= viewport.height;
+        for (const part of ['canvas', 'readout', 'open']) {
+          assert.ok(inView(after[part]), `the ${part} lies within the viewport: ${JSON.stringify(after[part])}`);
+        }
+        // On a wide screen every control is in view without scrolling; on
+        // the phone the page scrolls down, and none is cut at the sides.
+        const cut = after.controls.filter(({ box }) => (viewport.touch ? box.left < 0 || box.right > viewport.width
+          : !inView(box))).map(({ id, box }) => `${id}: ${JSON.stringify(box)}`);
+        assert.deepEqual(cut, [], 'nothing cut off');
+        // Whole multiples where the largest that fits fills most of the room;
+        // between them only where it would not.
+        if (after.scale > 1 && !Number.isInteger(after.scale)) {
+          assert.ok(Math.floor(after.scale) < 0.75 * after.scale, `a scale of ${after.scale} where a whole one fits`);
         }
         assert.equal(Math.round(after.canvas.width - 2), Math.floor(width * after.scale), 'the aspect kept');
-        const cut = await page.$eval('#model', (select) => select.scrollWidth > select.clientWidth ||
+        const times = Number.isInteger(after.scale) ? String(after.scale) : after.scale.toFixed(2);
+        assert.equal(after.size, `${width} × ${height}` + (after.scale === 1 ? '' : `, shown at ${times}×`),
+          'the real size shown');
+        if (viewport.width === 1920 && width === 640) {
+          assert.ok(after.scale >= 1.5, `at 1920 × 1080 the picture fills the room (${after.scale}×)`);
+        }
+        const ellipsis = await page.$eval('#model', (select) => select.scrollWidth > select.clientWidth ||
           getComputedStyle(select).textOverflow === 'ellipsis');
-        assert.ok(cut, 'the long name is cut with an ellipsis');
+        assert.ok(ellipsis, 'the long name is cut with an ellipsis');
         await closePage(page);
       });
     }
   }
+
+  test('on a touch screen every control is 44 px high at the least, and no keys are shown', async () => {
+    const page = await openAt(viewports[2], { model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    await page.click('#reports summary');
+    // A check box and a file input are hit through their labels.
+    const targets = 'button, select, input:not([type="checkbox"], [type="file"]), summary, label.file, label.check';
+    const small = await page.$$eval(targets, (elements) => elements
+      .filter((element) => element.getClientRects().length > 0)
+      .map((element) => ({ id: element.id || element.textContent.trim().slice(0, 30), box: element.getBoundingClientRect() }))
+      .filter(({ box }) => box.height < 44 || box.width < 44)
+      .map(({ id, box }) => `${id}: ${box.width}x${box.height}`));
+    assert.deepEqual(small, []);
+    assert.equal(await page.isVisible('#keys'), false, 'no keyboard hints');
+    await closePage(page);
+  });
 
   test('every control is at least 24 px each way and has a real label; the canvas has a name', async () => {
     const page = await openPage({ model: 'cube.asc', frames: 1 });
@@ -837,7 +899,7 @@ describe('layout', () => {
       ['Enable 3D effect', 'enabled'], ['Model', 'model'], ['Colour', 'colorText'], ['Colour picker', 'color'],
       ['Width', 'width'], ['Height', 'height'], ['Background', 'backgroundText'], ['Background picker', 'background'],
       ['Open model files', 'openModels'], ['Import: up axis', 'upAxis'],
-      ['Import: simplify to at most N faces', 'simplifyFaces'], ['Restore settings', 'loadSettings'],
+      ['Import: faces', 'simplifyFaces'], ['Restore settings', 'loadSettings'],
     ];
     for (const [label, id] of labels) {
       assert.equal(await page.getByLabel(label, { exact: true }).getAttribute('id'), id, `"${label}" labels #${id}`);
@@ -968,9 +1030,10 @@ describe('the keyboard alone', () => {
     await page.keyboard.press('Escape');
     assert.deepEqual(await notices(page), []);
 
+    // Folded at first, the reader's lines open with Enter.
     await tabTo(page, '#readerOutput summary');
     await page.keyboard.press('Enter');
-    assert.equal(await page.$eval('#readerOutput', (details) => details.open), false, 'the reader\'s lines fold away');
+    assert.equal(await page.$eval('#readerOutput', (details) => details.open), true, 'the reader\'s lines open');
     await closePage(page);
   });
 });
@@ -991,7 +1054,7 @@ describe('large files', () => {
         .observe(text, { childList: true, characterData: true, subtree: true });
     });
     await page.setInputFiles('#openModels', path);
-    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'SHEET.ASC: 250000 vertices, 498002 faces' }],
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'SHEET.ASC: 250,000 vertices, 498,002 faces' }],
       120000);
     const seen = await page.evaluate(() => window.seen);
     const stages = (verb) => seen.progress.filter((text) => text.startsWith(`${verb} SHEET.ASC: `));
@@ -1016,11 +1079,12 @@ describe('large files', () => {
     for (let i = 0; i < 10; ++i) {
       // Picked (again, for the first), it loads before it is removed.
       await page.selectOption('#model', `COPY${i}.ASC`);
-      await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: `COPY${i}.ASC: 22500 vertices, 44402 faces` }]);
+      await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: `COPY${i}.ASC: 22,500 vertices, 44,402 faces` }]);
       await page.click('#removeModel');
       await waitForNotices(page, [
         { kind: 'loaded', caption: 'Loaded', text: 'CASTLE.ASC: 745 vertices, 842 faces' },
-        { kind: 'page', caption: 'Removed', text: `copy${i}.asc: ${(text.length / 1048576).toFixed(1)} MB given back` },
+        { kind: 'page', caption: 'Removed',
+          text: `COPY${i}.ASC: ${(text.length / 1048576).toFixed(1)} MB given back, and from this browser's storage` },
       ]);
     }
     assert.deepEqual((await panel(page)).models, ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC']);
@@ -1102,4 +1166,398 @@ describe('the framebuffer size', () => {
       await closePage(page);
     });
   }
+});
+
+// A page's own storage lasts as long as its browser context: a reload, a
+// link opened in another tab and a new visit all find the models again.
+describe('the person\'s models stay', () => {
+  const kept = { kind: 'loaded', caption: 'Loaded', text: 'MINE.ASC: 8 vertices, 12 faces' };
+
+  test('across a reload and a new visit, until Forget my models', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
+    await waitForNotices(page, [kept]);
+    await dropFiles(page, [{ name: 'house.obj', text: objText }]);
+    await importOutcome(page);
+    const mine = { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], Yours: ['HOUSE.ASC', 'MINE.ASC'] };
+    assert.deepEqual(await listGroups(page), mine);
+    const house = await downloadBy(page, () => page.click('#downloadModel'));
+
+    await waitForKept(page);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.deepEqual(await listGroups(page), mine, 'back after a reload');
+    assert.equal((await panel(page)).selected, 'HOUSE.ASC', 'the address named the model shown');
+    const again = await downloadBy(page, () => page.click('#downloadModel'));
+    assert.ok(again.bytes.equals(house.bytes), 'the same bytes as imported');
+    assert.match(await page.textContent('#keptNote'), /^Kept in this browser/);
+
+    const visit = await openInContext(page.context(), served.url);
+    assert.deepEqual(await listGroups(visit), mine, 'back at a new visit');
+    assert.equal((await panel(visit)).selected, 'CASTLE.ASC', 'a new visit shows the default');
+    await visit.click('#forgetModels');
+    await visit.waitForFunction(() => document.querySelector('#notices li b')?.textContent === 'Removed');
+    assert.match((await notices(visit))[0].text, /^HOUSE\.ASC, MINE\.ASC: \d KB given back, and from this browser's storage$/);
+    assert.deepEqual(await listGroups(visit), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'] });
+    assert.equal(await visit.isDisabled('#forgetModels'), true, 'nothing left to forget');
+    await closeOnly(visit);
+
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'] }, 'forgotten for good');
+    assert.ok((await notices(page)).some((notice) => notice.caption === 'Address' &&
+      notice.text.startsWith('model=house.asc: ')), 'the old address\'s model is gone, and the page says so');
+    await closePage(page);
+  });
+
+  test('the copied link opened anew shows the same controls, the person\'s models still there', async () => {
+    const grant = (context) => context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await openPage({ model: 'steps.asc' }, undefined, grant);
+    await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
+    await waitForNotices(page, [kept]);
+    await page.fill('#colorText', 'f80');
+    await page.press('#colorText', 'Enter');
+    await page.fill('#width', '800');
+    await page.press('#width', 'Enter');
+    await page.selectOption('#upAxis', 'z');
+    await page.fill('#simplifyFaces', '500');
+    await page.press('#simplifyFaces', 'Enter');
+    await page.click('#pause');
+    await settledPasses(page);
+    await page.click('#copyLink');
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, page.url(), 'the address is the link');
+    const params = Object.fromEntries(new URL(link).searchParams);
+    assert.deepEqual(params, {
+      model: 'Mine.asc', width: '800', height: '480', color: 'ff8800', background: '000000', paused: '1',
+      frames: params.frames, up: 'z', faces: '500',
+    });
+    await waitForNotices(page, [{ kind: 'saved', caption: 'Link copied', text: 'The link is on the clipboard: ' +
+      `model Mine.asc, 800 × 480, colour #ff8800 on #000000, paused at frame ${params.frames}, imports with Z up, ` +
+      'simplified to 500 faces. MINE.ASC itself does not travel in it: a model you open stays on this computer.' }]);
+    const shown = await panel(page);
+    const picture = await canvasWords(page);
+
+    await waitForKept(page);
+    const again = await openInContext(page.context(), link);
+    await waitForPasses(again, Number(params.frames));
+    assert.deepEqual(await panel(again), shown, 'the same controls, the person\'s model shown');
+    assert.deepEqual(await listGroups(again), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], Yours: ['MINE.ASC'] });
+    assert.deepEqual([await again.inputValue('#upAxis'), await again.inputValue('#simplifyFaces')], ['z', '500']);
+    assert.equal(firstDifference((await canvasWords(again)).words, picture.words), -1, 'the same picture');
+    assert.equal(again.url(), link);
+    await closeOnly(again);
+    await closePage(page);
+  });
+
+  // Storage the browser refuses, or that is full: a notice, and the page
+  // works on with the model until it is closed.
+  const failures = [
+    { title: 'refused', script: () => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('no storage here', 'SecurityError'); } });
+    }, note: 'Kept only until the page is closed: the browser refused its storage (no storage here).',
+      says: 'MINE.ASC (1 KB) stays only until the page is closed: the browser refused its storage (no storage here).',
+      link: null },
+    { title: 'full', script: () => {
+      IDBObjectStore.prototype.put = function put() { throw new DOMException('full', 'QuotaExceededError'); };
+    }, note: 'Kept in this browser until you remove them.',
+      says: 'MINE.ASC (1 KB) stays only until the page is closed: the browser\'s storage for this page is full.',
+      link: 'Mine.asc' },
+  ];
+  for (const failure of failures) {
+    test(`storage ${failure.title}: a notice, and the page works on`, async () => {
+      const page = await openPage({ model: 'cube.asc', frames: 1 }, undefined,
+        (context) => context.addInitScript(failure.script));
+      await waitForPasses(page, 1);
+      assert.equal(await page.textContent('#keptNote'), failure.note);
+      await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
+      await waitForNotices(page, [{ kind: 'page', caption: 'Not kept', text: failure.says }, kept]);
+      await step(page);
+      assert.ok(drawnColours((await canvasWords(page)).words, 0).size > 0, 'the model is drawn');
+      assert.equal(new URL(page.url()).searchParams.get('model'), failure.link);
+      if (failure.link === null) {
+        assert.equal(await page.textContent('#shareNote'),
+          'The link cannot carry MINE.ASC, which was opened from this computer: it opens with castle.asc instead.');
+      }
+      await waitForKept(page);
+      await page.reload();
+      await page.waitForFunction(() => document.body.dataset.ready === 'true');
+      assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'] }, 'nothing was kept');
+      await closePage(page);
+    });
+  }
+});
+
+describe('names never collide', () => {
+  const duck = (folder, name) => ({ name, path: join(importModels, folder, name) });
+  const bundledList = ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'];
+  // Each case drops its sets of files in turn: the list after them, and the
+  // notice that says a name was taken.
+  const cases = [
+    { title: 'two ducks', drops: [[duck('gltf', 'Duck.glb')], [duck('dae', 'duck.dae')]],
+      yours: ['DUCK.ASC', 'DUCK-2.ASC'], shown: 'DUCK-2.ASC',
+      says: 'duck.dae: the list has DUCK.ASC already, so this one is DUCK-2.ASC' },
+    { title: 'a bundled name', drops: [[{ name: 'castle.asc', bytes: Buffer.from(cubeText) }]],
+      yours: ['CASTLE-2.ASC'], shown: 'CASTLE-2.ASC',
+      says: 'castle.asc: the list has CASTLE.ASC (a bundled model) already, so this one is CASTLE-2.ASC' },
+    { title: 'one name twice in one drop, and a third time', drops: [
+      [{ name: 'Mine.asc', bytes: Buffer.from(cubeText) }, { name: 'MINE.asc', bytes: Buffer.from(cubeText) }],
+      [{ name: 'mine.ASC', bytes: Buffer.from(cubeText) }]],
+    yours: ['MINE.ASC', 'MINE-2.ASC', 'MINE-3.ASC'], shown: 'MINE-3.ASC',
+    says: 'mine.ASC: the list has MINE.ASC already, so this one is MINE-3.ASC' },
+  ];
+  for (const { title, drops, yours, shown, says } of cases) {
+    test(`${title}: ${yours.join(', ')}`, async () => {
+      const page = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      for (const files of drops) {
+        const names = files.map((file) => file.name);
+        await dropBytes(page, files);
+        if (names.some((name) => /\.asc$/i.test(name))) {
+          await page.waitForFunction((n) => document.querySelectorAll('#notices li[data-kind="loaded"]').length >= n, 1);
+        } else {
+          await importOutcome(page);
+        }
+      }
+      assert.ok((await notices(page)).some((notice) => notice.caption === 'Renamed' && notice.text === says),
+        JSON.stringify(await notices(page)));
+      assert.deepEqual(await listGroups(page), { Bundled: bundledList, Yours: yours });
+      assert.equal((await panel(page)).selected, shown);
+      await closePage(page);
+    });
+  }
+
+  test('a bundled model cannot be removed, forgotten or replaced', async () => {
+    const page = await openPage({ model: 'castle.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const castle = await downloadBy(page, () => page.click('#downloadModel'));
+    assert.equal(await page.isDisabled('#removeModel'), true, 'Remove is off for a bundled model');
+    assert.equal(await page.isDisabled('#forgetModels'), true, 'nothing of the person\'s to forget');
+    await dropFiles(page, [{ name: 'CASTLE.ASC', text: cubeText }]);
+    await page.waitForFunction(() => document.getElementById('model').value === 'CASTLE-2.ASC');
+    await page.selectOption('#model', 'CASTLE.ASC');
+    await waitForNotices(page, [{ kind: 'loaded', caption: 'Loaded', text: 'CASTLE.ASC: 745 vertices, 842 faces' }]);
+    assert.ok((await downloadBy(page, () => page.click('#downloadModel'))).bytes.equals(castle.bytes), 'the bundled bytes');
+    // Asked directly, the effect's worker refuses too.
+    assert.deepEqual(await page.evaluate(async () => {
+      const { act } = await import('./page/instances.js');
+      return (await act('removeModel', 'CASTLE.ASC')).removed;
+    }), null);
+    await page.click('#forgetModels');
+    await page.waitForFunction(() => document.querySelector('#notices li b')?.textContent === 'Removed');
+    assert.deepEqual(await listGroups(page), { Bundled: bundledList });
+    assert.equal((await panel(page)).selected, 'CASTLE.ASC', 'the bundled model shown stays shown');
+    await closePage(page);
+  });
+});
+
+// The page fits to its picture as kwo-host import --fit WxH fits to the
+// host's window.
+describe('the fit to the picture', () => {
+  const sizes = [[320, 200], [800, 600], [1920, 1080]];
+  const tinyText = cubeText.replace(/([XYZ]): (-?)80\b/g, '$1: $20.008');
+  for (const [width, height] of sizes) {
+    test(`at ${width} × ${height}, Fit to the frame and an import are kwo-host import --fit ${width}x${height}'s`, async () => {
+      const fit = ['--fit', `${width}x${height}`];
+      const fitted = join(scratch, 'tiny-fitted.asc');
+      execFileSync(kwoHost, ['import', scratchFile('tiny.asc', tinyText), '-o', fitted, ...fit], { stdio: 'ignore' });
+      const house = hostImport(scratch, [{ name: 'house.obj', bytes: Buffer.from(objText) }], fit);
+      assert.match(house.printed, new RegExp(`^fitted to a ${width}x${height} frame, scaled by `, 'm'));
+      const page = await openPage({ model: 'cube.asc', width, height, frames: 1 });
+      await waitForPasses(page, 1);
+      await dropFiles(page, [{ name: 'tiny.asc', text: tinyText }]);
+      await page.waitForFunction(() => document.getElementById('model').value === 'TINY.ASC');
+      await page.click('#fitModel');
+      await page.waitForFunction(() => document.getElementById('model').value === 'TINY-FITTED.ASC');
+      const imported = (await notices(page)).find((notice) => notice.kind === 'imported');
+      assert.match(imported.text, new RegExp(`^fitted to a ${width}x${height} frame, scaled by `, 'm'), 'the report says the size');
+      assert.ok((await downloadBy(page, () => page.click('#downloadModel'))).bytes.equals(readFileSync(fitted)),
+        'Fit to the frame writes kwo-host\'s bytes');
+      await dropFiles(page, [{ name: 'house.obj', text: objText }]);
+      assert.equal((await importOutcome(page)).find((notice) => notice.kind === 'imported').text,
+        house.printed, 'the report is kwo-host\'s');
+      assert.ok((await downloadBy(page, () => page.click('#downloadModel'))).bytes.equals(house.bytes),
+        'the import writes kwo-host\'s bytes');
+      await closePage(page);
+    });
+  }
+});
+
+describe('files taken at any moment', () => {
+  // The page's script, and then the effect's WebAssembly, held back until
+  // the test lets them go: a file chosen and one dropped before the script
+  // runs, and one dropped while the module starts, all wait for the page.
+  // Requests for `pattern` held until `release`: `came` once the first has.
+  async function holdBack(context, pattern) {
+    const gate = { open: false, waiting: [] };
+    gate.came = new Promise((resolve) => {
+      gate.arrived = resolve;
+    });
+    gate.release = () => {
+      gate.open = true;
+      gate.waiting.splice(0).forEach((go) => go());
+    };
+    await context.route(pattern, async (route) => {
+      if (!gate.open) {
+        gate.arrived();
+        await new Promise((go) => gate.waiting.push(go));
+      }
+      await route.continue();
+    });
+    return gate;
+  }
+
+  // The page's script, and then the effect's worker, held back until the
+  // test lets them go: a file chosen and one dropped before the script runs,
+  // and one dropped while the effect starts, all wait for the page.
+  test('chosen or dropped while the page starts, each is taken once it is ready', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const script = await holdBack(context, '**/page.js');
+    const effect = await holdBack(context, '**/page_worker.js');
+    const page = await startPage(context, `${served.url}?model=cube.asc&frames=1`);
+    await script.came;
+    await page.waitForSelector('#openModels', { state: 'attached' });
+    await page.setInputFiles('#openModels', { name: 'Chosen.asc', mimeType: 'text/plain', buffer: Buffer.from(cubeText) });
+    await dropFiles(page, [{ name: 'Early.asc', text: cubeText }]);
+    script.release();
+    await effect.came;
+    await page.waitForFunction(() => window.orxPage !== undefined);
+    await dropFiles(page, [{ name: 'Later.asc', text: cubeText }]);
+    assert.equal(await page.evaluate(() => document.body.dataset.ready), undefined, 'the page was not ready');
+    effect.release();
+    await page.waitForFunction(() => document.getElementById('model').value === 'LATER.ASC', null, { timeout: 60000 });
+    assert.deepEqual(await listGroups(page), {
+      Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], Yours: ['CHOSEN.ASC', 'EARLY.ASC', 'LATER.ASC'],
+    });
+    await closePage(page);
+  });
+});
+
+describe('the details', () => {
+  test('Pause is one toggle with one name, pressed while paused', async () => {
+    const page = await openPage({ model: 'cube.asc' });
+    const pause = page.getByRole('button', { name: 'Pause', exact: true });
+    assert.equal(await pause.getAttribute('aria-pressed'), 'false');
+    await pause.click();
+    await page.waitForFunction(() => document.body.dataset.running === 'false');
+    assert.deepEqual([await pause.getAttribute('aria-pressed'), await pause.textContent()], ['true', 'Pause']);
+    await pause.click();
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    assert.equal(await pause.getAttribute('aria-pressed'), 'false');
+    await closePage(page);
+  });
+
+  test('a three-digit colour is taken as CSS takes it, in the field and the address', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1, color: '0f8', background: '#123' });
+    await waitForPasses(page, 1);
+    assert.deepEqual((await notices(page)).map((notice) => notice.kind), ['loaded'], 'no parameter refused');
+    assert.equal(await page.inputValue('#colorText'), '#00ff88');
+    assert.equal(await page.inputValue('#backgroundText'), '#112233');
+    await page.fill('#colorText', 'f80');
+    await page.press('#colorText', 'Enter');
+    await page.waitForFunction(() => new URL(location.href).searchParams.get('color') === 'ff8800');
+    await closePage(page);
+  });
+
+  const refusedFaces = ['-3', '0', '2.5', '5000000'];
+  test(`a simplify value of ${refusedFaces.join(', ')} is refused with a notice, and the import keeps every face`, async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    for (const faces of refusedFaces) {
+      await page.fill('#simplifyFaces', faces);
+      await page.press('#simplifyFaces', 'Enter');
+      await waitForNotices(page, [{ kind: 'page', caption: 'Simplify', text: `${faces}: not a number of faces; ` +
+        'give a whole number from 1 to 4,000,000, or leave the field empty to keep every face' }]);
+      assert.equal(await page.inputValue('#simplifyFaces'), '', 'the field is emptied');
+    }
+    // Typed and not confirmed, the value is refused at the import itself.
+    await page.fill('#simplifyFaces', '-3');
+    await dropFiles(page, [{ name: 'house.obj', text: objText }]);
+    await waitForNotices(page, [{ kind: 'page', caption: 'Simplify', text: '-3: not a number of faces; ' +
+      'give a whole number from 1 to 4,000,000, or leave the field empty to keep every face' }]);
+    assert.equal((await panel(page)).selected, 'CUBE.ASC', 'nothing was imported');
+    await closePage(page);
+  });
+
+  test('the picture\'s name and its notice say the same frame while it runs', async () => {
+    const page = await openPage({ model: 'castle.asc' });
+    await page.waitForFunction(() => Number(document.body.dataset.passes) >= 5);
+    for (let i = 0; i < 3; ++i) {
+      const png = await downloadBy(page, () => page.click('#savePicture'));
+      const frame = /^castle-(\d+)\.png$/.exec(png.name)?.[1];
+      assert.ok(frame, png.name);
+      await page.waitForFunction(() => document.querySelector('#notices li span') !== null);
+      assert.match((await notices(page))[0].text, new RegExp(`^castle-${frame}\\.png: the picture after frame ${frame}, `));
+    }
+    await closePage(page);
+  });
+
+  // The import's messages end with the reader's words in brackets; a
+  // report's lines after its first are its detail.
+  test('an import\'s message shows its plain sentence first, the reader\'s words after it as detail', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const sentence = 'cannot import Box.gltf: it needs Box0.bin, which is not beside it; open Box.gltf together with Box0.bin';
+    const cases = [
+      { kind: 'import', text: `${sentence} (assimp cannot read it: "GLTF: could not open (a) file")`,
+        parts: [`${sentence} `, '(assimp cannot read it: "GLTF: could not open (a) file")'] },
+      { kind: 'imported', text: 'house.obj: 1 mesh\nwrote house.asc: 1 mesh', parts: ['house.obj: 1 mesh', '\nwrote house.asc: 1 mesh'] },
+      { kind: 'loaded', text: 'EMPTY.ASC: nothing to draw (no mesh)', parts: ['EMPTY.ASC: nothing to draw (no mesh)'] },
+      { kind: 'import', text: 'cannot import a.obj: it stops at line 3)', parts: ['cannot import a.obj: it stops at line 3)'] },
+    ];
+    for (const { kind, text, parts } of cases) {
+      const shown = await page.evaluate(async ({ kind, text }) => {
+        const { addNotice } = await import('./page/notices.js');
+        addNotice(kind, 'Caption', text);
+        const span = document.querySelector('#notices li span');
+        return { whole: span.textContent, parts: [...span.childNodes].map((node) => node.textContent) };
+      }, { kind, text });
+      assert.deepEqual(shown, { whole: text, parts }, text);
+    }
+    await closePage(page);
+  });
+
+  test('every import\'s report is kept in a folded history, more than the notices hold', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const files = Array.from({ length: 9 }, (_, i) => ({ name: `part${i}.obj`, text: objText }));
+    await dropFiles(page, [...files, { name: 'broken.obj', text: 'v 1 2\nf 1 2 3 4 5\n' }]);
+    await page.waitForFunction(() => document.getElementById('reportCount').textContent === '10', null,
+      { timeout: 120000 });
+    assert.equal(await page.$eval('#reports', (details) => details.open), false, 'folded');
+    const reports = await page.$$eval('#reportList li', (items) => items.map((item) => ({
+      caption: item.querySelector('b').textContent, text: item.querySelector('span').textContent })));
+    assert.deepEqual(reports.slice(0, 9).map((report) => report.text.split('\n')[0]),
+      files.map((file) => `${file.name}: 1 mesh, 2 triangles; up axis y (the habit of OBJ files)`), 'the first one\'s too');
+    assert.equal(reports[9].caption, 'Not imported');
+    assert.ok((await notices(page)).length <= 8, 'the notices hold fewer');
+    await closePage(page);
+  });
+
+  test('axe-core finds no violation: at the start, after an import with About and the history open, ' +
+    'and on a phone', async () => {
+    const axe = join(projectRoot, 'web', 'node_modules', 'axe-core', 'axe.min.js');
+    const check = async (page, state) => {
+      await page.addScriptTag({ path: axe });
+      const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+      assert.deepEqual(violations, [], state);
+    };
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    await check(page, 'at the start');
+    await dropFiles(page, [{ name: 'house.obj', text: objText }, { name: 'broken.obj', text: 'v 1\nf 1 2 3\n' }]);
+    await page.waitForFunction(() => document.getElementById('reportCount').textContent === '2', null, { timeout: 60000 });
+    await page.click('#about summary');
+    await page.click('#reports summary');
+    await page.click('#readerOutput summary');
+    await check(page, 'after an import, About, the history and the reader\'s lines open');
+    await closePage(page);
+    const phone = await openServedPage(browser, served.url, { model: 'cube.asc', frames: 1 }, { width: 390, height: 844 },
+      async () => {}, { hasTouch: true, isMobile: true });
+    await waitForPasses(phone, 1);
+    await check(phone, 'on a phone');
+    await closePage(phone);
+  });
 });
