@@ -126,7 +126,12 @@ TEST(LoadExclusion, EveryPassDrawsAWholeFrameOrNothing) {
     }
     loads.join();
     EXPECT_EQ(torn, 0) << drawn << " whole frames, " << empty << " empty";
-    EXPECT_GT(drawn, 0);
+    // Which passes above met a load is the scheduler's to say (on a loaded
+    // machine every one of them may have); once the loads are over, the next
+    // pass draws a whole frame of the model.
+    const Frame after = renderPasses(effect, kWidth, kHeight, 1);
+    EXPECT_GT(drawnPixels(after), 0);
+    EXPECT_EQ(expected.count(after), 1u);
     EXPECT_TRUE(shownBoxes().empty());
 }
 
