@@ -1,6 +1,7 @@
 #include "check_command.hpp"
 
 #include "client/model_check.hpp"
+#include "console.hpp"
 #include "files/path_text.hpp"
 #include "session.hpp"
 
@@ -22,10 +23,9 @@ int runCheck(const std::string& model) {
     std::fflush(stdout);
     switch (result.state) {
     case kwo_client::ModelState::read:
-        std::printf("%s: %s\n", model.c_str(), kwo_client::describeCounts(result.counts).c_str());
+        printLine(stdout, model + ": " + kwo_client::describeCounts(result.counts));
         if (result.counts.meshes == 0) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "kwo-host: warning: %s %s\n", model.c_str(), kNoMeshText);
+            printMessage("warning: " + model + " " + kNoMeshText);
         }
         return 0;
     case kwo_client::ModelState::cannotOpen:

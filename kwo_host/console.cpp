@@ -1,5 +1,7 @@
 #include "console.hpp"
 
+#include "files/printable_text.hpp"
+
 #if defined(_WIN32)
 #include <windows.h>
 // windows.h comes first.
@@ -12,6 +14,29 @@
 #endif
 
 namespace kwo_host {
+
+void printLine(std::FILE* stream, std::string_view line) {
+    const std::string clean = kwo_files::printableText(line) + '\n';
+    if (stream != stdout) {
+        std::fflush(stdout); // what was printed first shows first
+    }
+    std::fwrite(clean.data(), 1, clean.size(), stream);
+}
+
+void printMessage(std::string_view message) {
+    printLine(stderr, "kwo-host: " + std::string(message));
+}
+
+void printInPlace(std::FILE* stream, std::string_view text) {
+    const std::string clean = '\r' + kwo_files::printableText(text);
+    std::fwrite(clean.data(), 1, clean.size(), stream);
+    std::fflush(stream);
+}
+
+void endInPlace(std::FILE* stream) {
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
 
 #if defined(_WIN32)
 

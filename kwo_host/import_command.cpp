@@ -1,5 +1,6 @@
 #include "import_command.hpp"
 
+#include "console.hpp"
 #include "files/path_text.hpp"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ using kwo_import::counted;
 void printDescription(const fs::path& input, const kwo_import::ImportReport& report) {
     for (const std::string& line :
          kwo_import::describeImport(kwo_files::utf8Of(input.filename()), report)) {
-        std::printf("%s\n", line.c_str());
+        printLine(stdout, line);
     }
 }
 
@@ -168,12 +169,12 @@ int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& st
     const kwo_import::ImportReport report =
         importFenced(input, output, optionsOf(command), command.fence, stop);
     printDescription(input, report);
-    std::printf("wrote %s: %s, %s, %s\n", kwo_files::utf8Of(output).c_str(),
-                counted(report.meshes, "mesh", "meshes").c_str(),
-                counted(report.vertices, "vertex", "vertices").c_str(),
-                counted(report.faces, "face", "faces").c_str());
+    printLine(stdout, "wrote " + kwo_files::utf8Of(output) + ": " +
+                          counted(report.meshes, "mesh", "meshes") + ", " +
+                          counted(report.vertices, "vertex", "vertices") + ", " +
+                          counted(report.faces, "face", "faces"));
     if (lowerExtension(output) != ".asc") {
-        std::fprintf(stderr, "kwo-host: note: the effect's panel lists only .asc files\n");
+        printMessage("note: the effect's panel lists only .asc files");
     }
     return 0;
 }

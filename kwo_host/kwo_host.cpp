@@ -60,14 +60,13 @@ int parse(CLI::App& app, int argc, char** argv) {
 }
 
 int failed(const char* message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "kwo-host: %s\n", message);
+    kwo_host::printMessage(message);
     return kFailed;
 }
 
 int interrupted() {
-    std::fflush(stdout);
-    std::fprintf(stderr, "\nkwo-host: interrupted\n");
+    kwo_host::printLine(stderr, ""); // a progress bar's line ends first
+    kwo_host::printMessage("interrupted");
     return kInterrupted;
 }
 

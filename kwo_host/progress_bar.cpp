@@ -15,7 +15,7 @@ ProgressBar::ProgressBar(std::string label, long total)
 
 ProgressBar::~ProgressBar() {
     if (shown_ && drawnDone_ >= 0) {
-        std::fputc('\n', stderr);
+        endInPlace(stderr);
     }
 }
 
@@ -37,8 +37,8 @@ void ProgressBar::update(long done) {
         bar[i] = i < filled ? '#' : ' ';
     }
     bar[kBarWidth] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %ld/%ld", label_.c_str(), bar, done, total_);
-    std::fflush(stderr);
+    printInPlace(stderr,
+                 label_ + " [" + bar + "] " + std::to_string(done) + "/" + std::to_string(total_));
 }
 
 } // namespace kwo_host

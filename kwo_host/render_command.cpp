@@ -2,6 +2,7 @@
 
 #include "client/frame_clear.hpp"
 #include "client/png_frame.hpp"
+#include "console.hpp"
 #include "files/path_text.hpp"
 #include "model_staging.hpp"
 #include "progress_bar.hpp"
@@ -200,7 +201,7 @@ int runRender(RenderOptions o) {
                 pathFromUtf8(o.out), kwo_client::Frame{o.width, o.height, framebuffer}, o.scale)) {
             throw Failure("cannot write " + o.out);
         }
-        std::printf("wrote %s: the last of %s\n", o.out.c_str(), what.c_str());
+        printLine(stdout, "wrote " + o.out + ": the last of " + what);
     }
 #if defined(KWO_HOST_GIF)
     if (gif) {
@@ -209,18 +210,19 @@ int runRender(RenderOptions o) {
         } catch (const std::runtime_error& e) {
             throw Failure(e.what());
         }
-        std::printf("wrote %s: %s%s\n", o.out.c_str(), what.c_str(),
-                    gif->usesColorCube() ? ", colours reduced to a 6x6x6 cube" : "");
+        printLine(stdout, "wrote " + o.out + ": " + what +
+                              (gif->usesColorCube() ? ", colours reduced to a 6x6x6 cube" : ""));
     }
 #endif
     if (!o.raw.empty()) {
         writeRawFrame(pathFromUtf8(o.raw), framebuffer);
-        std::printf("wrote %s: the framebuffer after the last pass, %dx%d little-endian words\n",
-                    o.raw.c_str(), o.width, o.height);
+        printLine(stdout, "wrote " + o.raw + ": the framebuffer after the last pass, " +
+                              std::to_string(o.width) + "x" + std::to_string(o.height) +
+                              " little-endian words");
     }
     if (!o.saveSettings.empty()) {
         kwo_client::writeBytes(pathFromUtf8(o.saveSettings), savedSettings(effect));
-        std::printf("wrote %s: the instance's settings block\n", o.saveSettings.c_str());
+        printLine(stdout, "wrote " + o.saveSettings + ": the instance's settings block");
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "settings_command.hpp"
 
 #include "client/platform.hpp"
+#include "console.hpp"
 #include "files/path_text.hpp"
 #include "model_staging.hpp"
 #include "session.hpp"
@@ -58,11 +59,11 @@ int runSettings(const SettingsOptions& o) {
         boxes = kwo_client::takeMessageBoxes();
     }
     const kwo_client::Settings saved = kwo_client::decodeSettings(savedSettings(effect));
-    std::printf("enabled: %d\ncolor: %s\nmodel: %s\n", static_cast<int>(saved.enabled),
-                colorText(saved.color).c_str(),
-                kwo_files::utf8Of(kwo_client::pathFromCodePage(saved.modelName)).c_str());
+    printLine(stdout, "enabled: " + std::to_string(static_cast<int>(saved.enabled)));
+    printLine(stdout, "color: " + colorText(saved.color));
+    printLine(stdout, "model: " + kwo_files::utf8Of(kwo_client::pathFromCodePage(saved.modelName)));
     for (const std::string& box : boxes) {
-        std::printf("the effect said: %s\n", box.c_str());
+        printLine(stdout, "the effect said: " + box);
     }
     return 0;
 }
