@@ -50,7 +50,7 @@ std::vector<std::size_t> faceShares(const ImportedModel& model, long long faces)
     return shares;
 }
 
-void simplifyMesh(ImportedMesh& mesh, std::size_t faces) {
+void simplifyMesh(ImportedMesh& mesh, std::size_t faces, ImportProgress& progress) {
     if (mesh.faceCount() <= faces) {
         return;
     }
@@ -60,6 +60,7 @@ void simplifyMesh(ImportedMesh& mesh, std::size_t faces) {
     // Collapses stop where they would tear the surface; clustering the
     // vertices on a grid gets lower, aiming lower until it is low enough.
     for (std::size_t target = wanted; corners > wanted && target >= 3; target = target * 3 / 4) {
+        progress.checkIn();
         corners = clustered(mesh, out, target);
     }
     out.resize(std::min(corners, wanted));
@@ -67,15 +68,26 @@ void simplifyMesh(ImportedMesh& mesh, std::size_t faces) {
     dropUnusedVertices(mesh);
 }
 
-void simplifyModel(ImportedModel& model, long long faces) {
+void simplifyModel(ImportedModel& model, long long faces, ImportProgress& progress) {
     if (model.faceCount() <= faces) {
         return;
     }
     const std::vector<std::size_t> shares = faceShares(model, faces);
     for (std::size_t m = 0; m < model.meshes.size(); ++m) {
-        simplifyMesh(model.meshes[m], shares[m]);
+        progress.checkIn();
+        simplifyMesh(model.meshes[m], shares[m], progress);
     }
     dropEmptyMeshes(model);
+}
+
+void simplifyMesh(ImportedMesh& mesh, std::size_t faces) {
+    ImportProgress quiet;
+    simplifyMesh(mesh, faces, quiet);
+}
+
+void simplifyModel(ImportedModel& model, long long faces) {
+    ImportProgress quiet;
+    simplifyModel(model, faces, quiet);
 }
 
 } // namespace kwo_import

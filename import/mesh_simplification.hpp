@@ -2,6 +2,7 @@
 // collapses that keep the surface, and so its outline, as close as they can.
 #pragma once
 
+#include "import_progress.hpp"
 #include "imported_model.hpp"
 
 #include <cstddef>
@@ -10,10 +11,13 @@
 namespace kwo_import {
 
 // Leaves at most `faces` faces in the whole model. Each mesh gets its share
-// in proportion to its faces; a mesh left without a face is dropped.
+// in proportion to its faces; a mesh left without a face is dropped. Checks
+// in with progress between meshoptimizer's calls, which run to their end.
+void simplifyModel(ImportedModel& model, long long faces, ImportProgress& progress);
 void simplifyModel(ImportedModel& model, long long faces);
 
 // Leaves at most `faces` faces in the mesh; the vertices no face names go.
+void simplifyMesh(ImportedMesh& mesh, std::size_t faces, ImportProgress& progress);
 void simplifyMesh(ImportedMesh& mesh, std::size_t faces);
 
 // Each mesh's share of `faces` (fewer than the model's): largest remainders,

@@ -78,24 +78,14 @@ void requireDistinctFiles(const fs::path& input, const fs::path& output) {
     }
 }
 
-FenceLimits limitsOf(const FenceOptions& options) {
-    FenceLimits limits = defaultFenceLimits();
-    if (!options.memory.empty()) {
-        limits.memoryBytes = *parseMemory(options.memory); // checked when parsed
-    }
-    if (options.timeout > 0) {
-        limits.seconds = options.timeout;
-    }
-    return limits;
-}
-
-// The whole import, its read fenced in a child process.
+// The whole import, its read fenced in a child process, all of it within
+// one budget.
 kwo_import::ImportReport importFenced(const fs::path& input, const fs::path& output,
-                                      const kwo_import::ImportOptions& options,
-                                      const FenceOptions& fence,
+                                      kwo_import::ImportOptions options, const FenceOptions& fence,
                                       const volatile std::sig_atomic_t& stop) {
     BarProgress progress(stop);
-    const FenceLimits limits = limitsOf(fence);
+    const FenceLimits limits = importBudget(input, {fence.memory, fence.timeout});
+    options.budget = limits;
     return kwo_import::importModel(input, output, options, progress,
                                    [&](const fs::path& file, kwo_import::ImportProgress& reading) {
                                        // What the parent can tell at once, it tells without a
@@ -123,10 +113,10 @@ kwo_import::ImportOptions optionsOf(const ImportCommand& command) {
 } // namespace
 
 void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
-    const FenceLimits limits = defaultFenceLimits();
     cmd.add_option("--memory", options.memory,
-                   "Most memory the reader of a foreign model may take, as 512M or 4G (default: " +
-                       memoryText(limits.memoryBytes) + ")")
+                   "Most memory the import of a foreign model may take, its reader and its steps "
+                   "each, as 512M or 4G (default: " +
+                       defaultMemoryRule() + ")")
         ->check(
             [](const std::string& text) {
                 const std::optional<unsigned long long> bytes = parseMemory(text);
@@ -136,8 +126,8 @@ void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
             },
             "SIZE");
     cmd.add_option("--timeout", options.timeout,
-                   "Most seconds the reader of a foreign model may take (default: " +
-                       std::to_string(static_cast<int>(limits.seconds)) + ")")
+                   "Most seconds the import of a foreign model may take, all of it (default: " +
+                       std::to_string(static_cast<int>(kDefaultSeconds)) + ")")
         ->check(CLI::Range(0.1, 1e6));
 }
 
