@@ -11,6 +11,8 @@
 namespace kwo_files {
 
 inline constexpr std::size_t kWholeText = std::numeric_limits<std::size_t>::max();
+// About as much of a quote as a message holds: a line of a terminal and a half.
+inline constexpr std::size_t kQuotedCharacters = 200;
 
 // Control characters (C0, DEL and C1) become "?", a tab or a line break a
 // space, and a byte that is not part of a UTF-8 character shows as "\xNN".

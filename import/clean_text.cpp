@@ -1,7 +1,5 @@
 #include "clean_text.hpp"
 
-#include "files/printable_text.hpp"
-
 namespace kwo_import {
 
 std::string cleanText(std::string_view text) {

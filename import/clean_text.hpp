@@ -3,14 +3,14 @@
 // bytes that are not text, and lines of any length.
 #pragma once
 
-#include <cstddef>
+#include "files/printable_text.hpp"
+
 #include <string>
 #include <string_view>
 
 namespace kwo_import {
 
-// About as much of a quote as a message holds: a line of a terminal and a half.
-inline constexpr std::size_t kQuotedCharacters = 200;
+using kwo_files::kQuotedCharacters;
 
 // Control characters (C0, DEL and C1) become "?", a tab or a line break a
 // space, a byte that is not UTF-8 "\xNN"; past about 200 characters the
