@@ -22,6 +22,7 @@ struct NoProgress : kwo_import::ImportProgress {};
 
 [[noreturn]] int runFencedRead(const std::filesystem::path& file) {
     catchOutOfMemory();
+    endCrashesWithTheirCode();
     NoProgress quiet;
     char kind = kRecordsReply;
     std::string body;
