@@ -6,16 +6,25 @@
 #include <cstdio>
 
 #if defined(__EMSCRIPTEN__)
+#include <emscripten/em_js.h>
 #include <emscripten/heap.h>
 #endif
 
 namespace kwo_import {
 
+#if defined(__EMSCRIPTEN__)
+// The most the page's import worker lets this instance grow to: it makes
+// the instance's memory and says so on the module (import_worker.js).
+EM_JS(double, workerMemoryLimit, (), { return Module['importMemoryBytes'] || 0; });
+#endif
+
 ImportBudget processBudget() {
     ImportBudget budget;
 #if defined(__EMSCRIPTEN__)
-    budget.memoryBytes = emscripten_get_heap_max();
-    budget.memoryNote = "(the page's import may use up to " + memoryText(budget.memoryBytes) + ")";
+    const double limit = workerMemoryLimit();
+    budget.memoryBytes = limit > 0 ? static_cast<unsigned long long>(limit)
+                                   : static_cast<unsigned long long>(emscripten_get_heap_max());
+    budget.memoryNote = "(the page's import worker's limit)";
 #endif
     return budget;
 }
