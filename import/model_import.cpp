@@ -53,9 +53,11 @@ unsigned long long modelBytes(const ImportedModel& model) {
 // What the steps after placing hold besides the model, the most of: a copy
 // to merge its meshes into; the edge set that tells whether a mesh is closed
 // (8 bytes a slot, twice as many slots as corners and up to the next power
-// of two); meshoptimizer's simplification of the largest mesh (its own
-// tables, about 82 bytes a vertex and 72 a face, and the 12 a face it
-// writes into); the fit's point of each vertex seen from above.
+// of two); the simplification of the largest mesh (the faces it keeps, 12
+// bytes each, and in pieces a vertex's number in its piece, 4; for the
+// largest piece, its copy, 12 bytes a vertex and a face, and meshoptimizer's
+// tables, about 82 bytes a vertex and 72 a face, and the 12 a face it writes
+// into); the fit's point of each vertex seen from above.
 unsigned long long stepsBytes(const ImportedModel& model, const ImportOptions& options) {
     unsigned long long largestFaces = 0;
     unsigned long long largestVertices = 0;
@@ -72,10 +74,16 @@ unsigned long long stepsBytes(const ImportedModel& model, const ImportOptions& o
         largestVertices = static_cast<unsigned long long>(model.vertexCount());
     }
     const bool simplified = options.faces && *options.faces < model.faceCount();
+    const unsigned long long pieceFaces = std::min<unsigned long long>(largestFaces, kFacesAtOnce);
+    const unsigned long long pieceVertices = std::min(largestVertices, 3 * pieceFaces);
+    const unsigned long long simplifying =
+        12 * largestFaces + (largestFaces > kFacesAtOnce ? 4 * largestVertices : 0) +
+        (largestFaces > kFacesAtOnce ? 12 * pieceVertices + 12 * pieceFaces : 0) +
+        82 * pieceVertices + 84 * pieceFaces;
     const unsigned long long steps[] = {
         merged ? modelBytes(model) : 0,
         closure,
-        simplified ? 82 * largestVertices + 84 * largestFaces : 0,
+        simplified ? simplifying : 0,
         16 * static_cast<unsigned long long>(model.vertexCount()),
     };
     return *std::max_element(std::begin(steps), std::end(steps));

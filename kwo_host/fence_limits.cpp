@@ -25,14 +25,14 @@ namespace {
 
 constexpr char kMoreMemory[] = "give it more with --memory";
 
-// How far inputBytes looks for companions: names sit in the model's text,
-// at its start as a rule; a folder of many files is not walked whole.
+// How far inputBytes looks for companions: a glTF's text names them (a
+// larger one holds its buffers inside); a folder of many files is not
+// walked whole.
 constexpr unsigned long long kMostTextRead = 16u << 20;
 constexpr int kMostEntries = 4096;
 constexpr int kFolderDepth = 2;
 
-// A companion is named by its file name, maybe under a folder, in quotes
-// (glTF's uri, Collada's init_from) or after a word (OBJ's mtllib).
+// A companion is named by its file name, maybe under a folder, in quotes.
 bool endsName(char c) {
     return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\'' || c == '/' || c == '\\' ||
            c == '<' || c == '>' || c == '#' || c == '?' || c == '=';
@@ -124,11 +124,16 @@ std::string startOf(const fs::path& file, unsigned long long size) {
 
 } // namespace
 
+// Only a glTF keeps its data in other files (its buffers); an OBJ's
+// materials, a Collada's or a 3DS's images are small or not read.
 unsigned long long inputBytes(const fs::path& model) {
     std::error_code error;
     const unsigned long long own = fs::file_size(model, error);
     if (error) {
         return 0;
+    }
+    if (kwo_files::lowerExtension(model) != ".gltf") {
+        return own;
     }
     std::unordered_map<std::string, unsigned long long> beside = filesBeside(model);
     return beside.empty() ? own : own + namedBytes(startOf(model, own), beside);

@@ -40,8 +40,8 @@ FenceLimits importBudget(const std::filesystem::path& model, const BudgetOptions
 FenceLimits defaultMemory(unsigned long long inputBytes, unsigned long long physical,
                           bool sixtyFourBit);
 
-// The bytes of the model and of the files in its folder (or below) that it
-// names; a name that cannot be told from the model's text is not counted.
+// The bytes of the model and, for a glTF, of the files in its folder (or
+// below) that its text names: its buffers.
 unsigned long long inputBytes(const std::filesystem::path& model);
 
 // The machine's physical memory; 0 where the system does not say.

@@ -146,11 +146,15 @@ TEST(FenceLimits, TheInputIsTheModelAndTheCompanionsItNames) {
     writeFile(folder / "deep/er/still/model2.bin", std::string(7000, 'd'));
     EXPECT_EQ(kwo_host::inputBytes(folder / "model.gltf"), gltf.size() + 1000 + 300);
     // Named twice, counted once; a name beyond the folders looked in, not at all.
-    const std::string obj = "mtllib a.mtl\nmtllib a.mtl\nmtllib model2.bin\nv 0 0 0\n";
+    const std::string twice = R"({"buffers":[{"uri":"model.bin"},{"uri":"./model.bin"},)"
+                              R"({"uri":"model2.bin"}]})";
+    writeFile(folder / "twice.gltf", twice);
+    EXPECT_EQ(kwo_host::inputBytes(folder / "twice.gltf"), twice.size() + 1000);
+    // Other formats keep their data in themselves; a file that is not there has none.
+    const std::string obj = "mtllib model.bin\nv 0 0 0\n";
     writeFile(folder / "a.obj", obj);
-    writeFile(folder / "a.mtl", "newmtl x\n");
-    EXPECT_EQ(kwo_host::inputBytes(folder / "a.obj"), obj.size() + 9);
-    EXPECT_EQ(kwo_host::inputBytes(folder / "none.obj"), 0u);
+    EXPECT_EQ(kwo_host::inputBytes(folder / "a.obj"), obj.size());
+    EXPECT_EQ(kwo_host::inputBytes(folder / "none.gltf"), 0u);
 }
 
 } // namespace

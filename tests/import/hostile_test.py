@@ -305,6 +305,24 @@ class BudgetTest(HostileCase):
                         f"kwo-host {parent >> 20} MB and its reader {reader >> 20} MB")
 
 
+    @unittest.skipIf(WINE_ARG, "a 32-bit kwo-host cannot hold what the budget allows here")
+    def test_the_parents_steps_end_at_the_deadline_too(self):
+        # With memory enough, placing and simplifying 64 million faces takes
+        # some 20 s: the steps look at the time between their pieces.
+        before = snapshot(self.dir)
+        began = time.monotonic()
+        status, said, _, _ = self.finish(self.start(
+            "import", "instanced.gltf", "-o", "out.asc", "--memory", "8G", "--timeout", "2",
+            "--faces", "50000"))
+        took = time.monotonic() - began
+        self.assertEqual(status, 1, said)
+        self.assertRegex(last_line(said), r"^kwo-host: cannot import instanced.gltf: it takes "
+                                          r"longer than 2 s \(give it more with --timeout\)$")
+        self.assertGreaterEqual(took, 2)
+        self.assertLess(took, 3.5, said)
+        self.assertEqual(snapshot(self.dir), before)
+
+
 class MessagesTest(HostileCase):
     """What kwo-host prints, whatever a file or a name holds: quotes cut to
     about 200 characters, no control character, bytes that are not UTF-8

@@ -1,10 +1,12 @@
 // The import held to its budget: what placing would hold is counted before
 // any mesh is placed, and every step looks at the time between its pieces.
+#include "import/mesh_simplification.hpp"
 #include "import/model_import.hpp"
 #include "read_back.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -80,17 +82,52 @@ TEST(ImportBudget, PlacingIsCountedBeforeAnyMeshIsPlaced) {
 }
 
 TEST(ImportBudget, TheStepsAfterPlacingAreCountedOnThePlacedModel) {
-    // Placed, 65 copies are merged, then simplified as one mesh: meshoptimizer's
-    // tables for 1.3 million faces take more than the placed model does.
+    // Placed, 65 copies are merged, then simplified as one mesh in two pieces:
+    // meshoptimizer's tables for a million faces take more than the placed
+    // model does.
     const kwo_import::SourceRecords records = instancedGrid(100, 65);
     Stages stages;
     EXPECT_EQ(failureOf(records, withMemory(96 << 20, 1000), stages),
-              "placed, the model has 1,300,000 faces and 663,065 vertices, which need about 194 "
+              "placed, the model has 1,300,000 faces and 663,065 vertices, which need about 211 "
               "MiB; the import may use 96 MiB (as the test gives)");
     EXPECT_EQ(stages.begun, "converting ");
     // Without simplifying, the merge's copy is the most the steps take.
     Stages kept;
     EXPECT_EQ(failureOf(records, withMemory(96 << 20), kept), "");
+}
+
+// Counts each check-in.
+struct CheckIns : kwo_import::ImportProgress {
+    int count = 0;
+    void checkIn() override { ++count; }
+};
+
+TEST(ImportBudget, AMeshPastAMillionFacesIsSimplifiedInPieces) {
+    // 1 200 x 1 200 quads: 2 880 000 faces, three pieces.
+    const kwo_import::SourceRecords records = instancedGrid(1200, 1);
+    kwo_import::ImportedMesh grid;
+    grid.positions = records.meshes[0].vertices;
+    grid.corners = records.meshes[0].triangles;
+    ASSERT_GT(grid.faceCount(), 2 * kwo_import::kFacesAtOnce);
+    CheckIns checks;
+    kwo_import::simplifyMesh(grid, 3000, checks);
+    EXPECT_LE(grid.faceCount(), 3000u);
+    EXPECT_GE(grid.faceCount(), 1500u);
+    EXPECT_GE(checks.count, 3); // once before each piece at least
+    // The outline stays: the grid's corners are still its corners.
+    float low[3] = {1e9f, 1e9f, 1e9f};
+    float high[3] = {-1e9f, -1e9f, -1e9f};
+    for (std::size_t i = 0; i < grid.positions.size(); ++i) {
+        low[i % 3] = std::min(low[i % 3], grid.positions[i]);
+        high[i % 3] = std::max(high[i % 3], grid.positions[i]);
+    }
+    EXPECT_EQ(low[0], 0.0f);
+    EXPECT_EQ(low[1], 0.0f);
+    EXPECT_EQ(high[0], 1200.0f);
+    EXPECT_EQ(high[1], 1200.0f);
+    for (const std::uint32_t c : grid.corners) {
+        ASSERT_LT(c, grid.vertexCount());
+    }
 }
 
 TEST(ImportBudget, TheTimeIsLookedAtBetweenPieces) {
