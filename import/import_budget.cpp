@@ -24,7 +24,10 @@ ImportBudget processBudget() {
     const double limit = workerMemoryLimit();
     budget.memoryBytes = limit > 0 ? static_cast<unsigned long long>(limit)
                                    : static_cast<unsigned long long>(emscripten_get_heap_max());
-    budget.memoryNote = "(the page's import worker's limit)";
+    // As the page says it of running out of memory.
+    budget.memoryNote =
+        "(the page's import may use up to " + std::to_string(budget.memoryBytes >> 20) + " MiB)";
+    budget.noteNamesTheMemory = true;
 #endif
     return budget;
 }
@@ -57,8 +60,10 @@ void requireTime(const ImportBudget& budget) {
 void requireMemory(const ImportBudget& budget, unsigned long long bytes, const std::string& what) {
     bytes = bytes > ~0ull - kProgramBytes ? ~0ull : bytes + kProgramBytes;
     if (budget.memoryBytes > 0 && bytes > budget.memoryBytes) {
-        throw ImportFailure(what + ", which need about " + memoryText(bytes) +
-                            "; the import may use " + memoryText(budget.memoryBytes) +
+        throw ImportFailure(what + ", which need about " + memoryText(bytes) + " of memory" +
+                            (budget.noteNamesTheMemory
+                                 ? ""
+                                 : "; the import may use " + memoryText(budget.memoryBytes)) +
                             (budget.memoryNote.empty() ? "" : " " + budget.memoryNote));
     }
 }

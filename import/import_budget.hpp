@@ -19,6 +19,8 @@ struct ImportBudget {
     // Said after the size in a message: how the budget was set and how to
     // give more, "(the budget for a 1.4 KB file; give it more with --memory)".
     std::string memoryNote;
+    // Whether the note names the size itself, as the page's does.
+    bool noteNamesTheMemory = false;
     double seconds = 0; // 0: no limit
     std::string timeNote;
     BudgetClock::time_point deadline{}; // when the seconds run out
@@ -43,7 +45,8 @@ void requireTime(const ImportBudget& budget);
 inline constexpr unsigned long long kProgramBytes = 16ull << 20;
 
 // Throws ImportFailure when the program and `bytes` more than the budget
-// holds: "WHAT, which need about 3.1 GiB; the import may use 64 MiB (...)".
+// holds: "WHAT, which need about 3.1 GiB of memory; the import may use 64
+// MiB (...)".
 void requireMemory(const ImportBudget& budget, unsigned long long bytes, const std::string& what);
 
 // The caller's progress held to the budget's time too: checkIn() throws

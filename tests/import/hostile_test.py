@@ -290,10 +290,10 @@ class BudgetTest(HostileCase):
         status, said, _, tree = self.finish(child)
         took = time.monotonic() - began
         self.assertEqual(status, 1, said)
-        self.assertRegex(last_line(said), r"^kwo-host: cannot import instanced.gltf: its nodes place "
-                         r"64,000,000 triangles in 640 meshes, which need about 1.1 GiB; the import "
-                         rf"may use {memory >> 20} MiB \(the budget --memory sets; give it more with "
-                         r"--memory\)$")
+        self.assertRegex(last_line(said), r"^kwo-host: cannot import instanced.gltf: its nodes "
+                         r"place 64,000,000 triangles in 640 meshes, which need about 1.1 GiB of "
+                         rf"memory; the import may use {memory >> 20} MiB \(the budget --memory "
+                         r"sets; give it more with --memory\)$")
         self.assertLess(took, 2, said)
         self.assertEqual(snapshot(self.dir), before)
         if SANITIZED:

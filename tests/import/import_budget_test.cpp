@@ -71,9 +71,10 @@ TEST(ImportBudget, PlacingIsCountedBeforeAnyMeshIsPlaced) {
     // 20 000 triangles under 500 nodes: 10 million placed, about 180 MB.
     const kwo_import::SourceRecords records = instancedGrid(100, 500);
     Stages stages;
-    EXPECT_EQ(failureOf(records, withMemory(64 << 20, 50'000), stages),
-              "its nodes place 10,000,000 triangles in 500 meshes, which need about 190 MiB; "
-              "the import may use 64 MiB (as the test gives)");
+    EXPECT_EQ(
+        failureOf(records, withMemory(64 << 20, 50'000), stages),
+        "its nodes place 10,000,000 triangles in 500 meshes, which need about 190 MiB of memory; "
+        "the import may use 64 MiB (as the test gives)");
     EXPECT_EQ(stages.begun, "");
     // Within the budget, placed and simplified.
     Stages placed;
@@ -89,7 +90,7 @@ TEST(ImportBudget, TheStepsAfterPlacingAreCountedOnThePlacedModel) {
     Stages stages;
     EXPECT_EQ(failureOf(records, withMemory(96 << 20, 1000), stages),
               "placed, the model has 1,300,000 faces and 663,065 vertices, which need about 211 "
-              "MiB; the import may use 96 MiB (as the test gives)");
+              "MiB of memory; the import may use 96 MiB (as the test gives)");
     EXPECT_EQ(stages.begun, "converting ");
     // Without simplifying, the merge's copy is the most the steps take.
     Stages kept;
