@@ -58,7 +58,7 @@ void requireTime(const ImportBudget& budget) {
 }
 
 void requireMemory(const ImportBudget& budget, unsigned long long bytes, const std::string& what) {
-    bytes = bytes > ~0ull - kProgramBytes ? ~0ull : bytes + kProgramBytes;
+    bytes = bytes > (~0ull - kProgramBytes) / 9 * 8 ? ~0ull : bytes / 8 * 9 + kProgramBytes;
     if (budget.memoryBytes > 0 && bytes > budget.memoryBytes) {
         throw ImportFailure(what + ", which need about " + memoryText(bytes) + " of memory" +
                             (budget.noteNamesTheMemory

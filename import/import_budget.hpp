@@ -44,9 +44,9 @@ void requireTime(const ImportBudget& budget);
 // libraries, its buffers (kwo-host holds about 11 MiB before it reads).
 inline constexpr unsigned long long kProgramBytes = 16ull << 20;
 
-// Throws ImportFailure when the program and `bytes` more than the budget
-// holds: "WHAT, which need about 3.1 GiB of memory; the import may use 64
-// MiB (...)".
+// Throws ImportFailure when `bytes`, an eighth more for what the allocator
+// keeps of memory freed, and the program hold more than the budget: "WHAT,
+// which need about 3.1 GiB of memory; the import may use 64 MiB (...)".
 void requireMemory(const ImportBudget& budget, unsigned long long bytes, const std::string& what);
 
 // The caller's progress held to the budget's time too: checkIn() throws

@@ -53,11 +53,11 @@ unsigned long long modelBytes(const ImportedModel& model) {
 // What the steps after placing hold besides the model, the most of: a copy
 // to merge its meshes into; the edge set that tells whether a mesh is closed
 // (8 bytes a slot, twice as many slots as corners and up to the next power
-// of two); the simplification of the largest mesh (the faces it keeps, 12
-// bytes each, and in pieces a vertex's number in its piece, 4; for the
-// largest piece, its copy, 12 bytes a vertex and a face, and meshoptimizer's
-// tables, about 82 bytes a vertex and 72 a face, and the 12 a face it writes
-// into); the fit's point of each vertex seen from above.
+// of two); the simplification of the largest mesh or, past kFacesAtOnce, of
+// its largest piece (meshoptimizer's tables, about 82 bytes a vertex and 72
+// a face, and the 12 a face it writes into; in pieces also the piece's copy,
+// 12 bytes a vertex and a face, and each of the mesh's vertices' number in
+// it, 4); the fit's point of each vertex seen from above.
 unsigned long long stepsBytes(const ImportedModel& model, const ImportOptions& options) {
     unsigned long long largestFaces = 0;
     unsigned long long largestVertices = 0;
@@ -76,10 +76,10 @@ unsigned long long stepsBytes(const ImportedModel& model, const ImportOptions& o
     const bool simplified = options.faces && *options.faces < model.faceCount();
     const unsigned long long pieceFaces = std::min<unsigned long long>(largestFaces, kFacesAtOnce);
     const unsigned long long pieceVertices = std::min(largestVertices, 3 * pieceFaces);
-    const unsigned long long simplifying =
-        12 * largestFaces + (largestFaces > kFacesAtOnce ? 4 * largestVertices : 0) +
-        (largestFaces > kFacesAtOnce ? 12 * pieceVertices + 12 * pieceFaces : 0) +
-        82 * pieceVertices + 84 * pieceFaces;
+    const unsigned long long inPieces =
+        largestFaces > kFacesAtOnce ? 4 * largestVertices + 12 * pieceVertices + 12 * pieceFaces
+                                    : 0;
+    const unsigned long long simplifying = inPieces + 82 * pieceVertices + 84 * pieceFaces;
     const unsigned long long steps[] = {
         merged ? modelBytes(model) : 0,
         closure,

@@ -291,7 +291,7 @@ class BudgetTest(HostileCase):
         took = time.monotonic() - began
         self.assertEqual(status, 1, said)
         self.assertRegex(last_line(said), r"^kwo-host: cannot import instanced.gltf: its nodes "
-                         r"place 64,000,000 triangles in 640 meshes, which need about 1.1 GiB of "
+                         r"place 64,000,000 triangles in 640 meshes, which need about 1.2 GiB of "
                          rf"memory; the import may use {memory >> 20} MiB \(the budget --memory "
                          r"sets; give it more with --memory\)$")
         self.assertLess(took, 2, said)

@@ -73,7 +73,7 @@ TEST(ImportBudget, PlacingIsCountedBeforeAnyMeshIsPlaced) {
     Stages stages;
     EXPECT_EQ(
         failureOf(records, withMemory(64 << 20, 50'000), stages),
-        "its nodes place 10,000,000 triangles in 500 meshes, which need about 190 MiB of memory; "
+        "its nodes place 10,000,000 triangles in 500 meshes, which need about 211 MiB of memory; "
         "the import may use 64 MiB (as the test gives)");
     EXPECT_EQ(stages.begun, "");
     // Within the budget, placed and simplified.
@@ -89,7 +89,7 @@ TEST(ImportBudget, TheStepsAfterPlacingAreCountedOnThePlacedModel) {
     const kwo_import::SourceRecords records = instancedGrid(100, 65);
     Stages stages;
     EXPECT_EQ(failureOf(records, withMemory(96 << 20, 1000), stages),
-              "placed, the model has 1,300,000 faces and 663,065 vertices, which need about 211 "
+              "placed, the model has 1,300,000 faces and 663,065 vertices, which need about 219 "
               "MiB of memory; the import may use 96 MiB (as the test gives)");
     EXPECT_EQ(stages.begun, "converting ");
     // Without simplifying, the merge's copy is the most the steps take.
