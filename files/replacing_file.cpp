@@ -1,6 +1,7 @@
 #include "replacing_file.hpp"
 
 #include "files/path_text.hpp"
+#include "files/printable_text.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -27,12 +28,25 @@ std::string reasonOf(int error) {
     return std::strerror(error);
 }
 
+// A name in a message, cleaned and cut as any quote.
+std::string quoted(const fs::path& name) {
+    return printableText(utf8Of(name), kQuotedCharacters);
+}
+
 [[noreturn]] void cannotWrite(const fs::path& target, const std::string& why) {
-    throw OutputFailure("cannot write " + utf8Of(target) + ": " + why);
+    throw OutputFailure("cannot write " + quoted(target) + ": " + why);
 }
 
 std::string folderName(const fs::path& folder) {
-    return folder.empty() ? std::string(".") : utf8Of(folder);
+    return folder.empty() ? std::string(".") : quoted(folder);
+}
+
+// Why an entry's status cannot be had: a name too long says so in words.
+std::string statusFailure(const std::error_code& error) {
+    if (error == std::errc::filename_too_long) {
+        return "its name is longer than the file system takes (" + error.message() + ")";
+    }
+    return error.message();
 }
 
 // A short name, so that a target name of the file system's longest still has
@@ -110,6 +124,9 @@ ReplacingFile::ReplacingFile(fs::path target)
     : target_(std::move(target)), written_(followLinks(target_)) {
     std::error_code error;
     const fs::file_status status = fs::status(written_, error);
+    if (status.type() == fs::file_type::none) {
+        cannotWrite(target_, statusFailure(error));
+    }
     if (status.type() != fs::file_type::not_found) {
         if (status.type() != fs::file_type::regular) {
             cannotWrite(target_, std::string(kindOf(status.type())) + ", not a regular file");
@@ -134,7 +151,7 @@ void ReplacingFile::openTemporary() {
         }
     }
     if (file_ == nullptr) {
-        throw OutputFailure("cannot find a free temporary name beside " + utf8Of(target_));
+        throw OutputFailure("cannot find a free temporary name beside " + quoted(target_));
     }
 }
 
@@ -158,7 +175,7 @@ void ReplacingFile::openTemporary() {
         }
     }
     if (fd < 0) {
-        throw OutputFailure("cannot find a free temporary name beside " + utf8Of(target_));
+        throw OutputFailure("cannot find a free temporary name beside " + quoted(target_));
     }
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
@@ -190,10 +207,10 @@ void ReplacingFile::name() {
             return;
         }
         if (errno != EEXIST) {
-            throw OutputFailure("cannot put " + utf8Of(target_) + " in place: " + reasonOf(errno));
+            throw OutputFailure("cannot put " + quoted(target_) + " in place: " + reasonOf(errno));
         }
     }
-    throw OutputFailure("cannot find a free temporary name beside " + utf8Of(target_));
+    throw OutputFailure("cannot find a free temporary name beside " + quoted(target_));
 }
 
 #endif
@@ -241,7 +258,7 @@ void ReplacingFile::commit() {
     if (error) {
         std::error_code ignored;
         fs::remove(temporary_, ignored);
-        throw OutputFailure("cannot put " + utf8Of(target_) + " in place: " + error.message());
+        throw OutputFailure("cannot put " + quoted(target_) + " in place: " + error.message());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "shortest_float.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -110,14 +111,13 @@ class ChunkedWriter {
     }
 
     void flush() {
+        errno = 0;
         if (std::fwrite(chunk_.get(), 1, used_, file_) != used_) {
-            throw ImportFailure("the model file could not be written (disk full?)");
+            throw WriteFailure(std::strerror(errno != 0 ? errno : EIO));
         }
         used_ = 0;
         progress_.advance(faces_);
-        if (progress_.stopRequested()) {
-            throw ImportStopped{};
-        }
+        progress_.checkIn();
     }
 
     std::FILE* file_;

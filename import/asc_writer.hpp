@@ -10,9 +10,16 @@
 #include "imported_model.hpp"
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace kwo_import {
+
+// The file would not take what was written: the system's reason, "No space
+// left on device".
+struct WriteFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The longest name the reader passes over as one token with its quotes.
 inline constexpr std::size_t kLongestObjectName = 77;
@@ -30,8 +37,9 @@ inline constexpr std::size_t kLineCapacity = 160;
 // line keeps within 79 characters; returns its length.
 std::size_t vertexLine(char* out, std::size_t index, float x, float y, float z);
 
-// The whole model, reporting the faces written as a "writing" stage; throws
-// ImportFailure when the file cannot take it, ImportStopped when asked to stop.
+// The whole model, reporting the faces written as a "writing" stage and
+// checking in between chunks; throws WriteFailure when the file cannot take
+// it.
 void writeAsc(const ImportedModel& model, std::FILE* file, ImportProgress& progress);
 
 } // namespace kwo_import

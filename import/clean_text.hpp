@@ -1,13 +1,20 @@
 // Text quoted from a model file or from a library that read one, made safe
-// to print: a file can hold escape sequences that a terminal would act on.
+// to print: a file can hold escape sequences that a terminal would act on,
+// bytes that are not text, and lines of any length.
 #pragma once
 
+#include "files/printable_text.hpp"
+
 #include <string>
+#include <string_view>
 
 namespace kwo_import {
 
-// Control characters (C0, DEL and the C1 range of UTF-8) become "?"; a tab
-// and a line break become a space. Other bytes are kept.
-std::string cleanText(const std::string& text);
+using kwo_files::kQuotedCharacters;
+
+// Control characters (C0, DEL and C1) become "?", a tab or a line break a
+// space, a byte that is not UTF-8 "\xNN"; past about 200 characters the
+// middle gives way to "…" (kwo_files::printableText).
+std::string cleanText(std::string_view text);
 
 } // namespace kwo_import

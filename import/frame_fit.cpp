@@ -13,27 +13,30 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// step(p) for every vertex p of the model, mesh after mesh.
+// step(p) for every vertex p of the model, mesh after mesh, checking in
+// after each.
 template <class Step>
-void forEachVertex(const ImportedModel& model, Step step) {
+void forEachVertex(const ImportedModel& model, ImportProgress& progress, Step step) {
     for (const ImportedMesh& mesh : model.meshes) {
         for (std::size_t i = 0; i < mesh.positions.size(); i += 3) {
             step(mesh.positions.data() + i);
         }
+        progress.checkIn();
     }
 }
 
-void centerOn(const ImportedModel& model, Fit& fit) {
+void centerOn(const ImportedModel& model, Fit& fit, ImportProgress& progress) {
     std::vector<PlanePoint> plan;
     plan.reserve(static_cast<std::size_t>(model.vertexCount()));
     double low = kInfinity;
     double high = -kInfinity;
-    forEachVertex(model, [&](const float* p) {
+    forEachVertex(model, progress, [&](const float* p) {
         plan.push_back({p[0], p[1]});
         low = std::min(low, double{p[2]});
         high = std::max(high, double{p[2]});
     });
     const Circle around = smallestEnclosingCircle(std::move(plan));
+    progress.checkIn();
     fit.center[0] = around.x;
     fit.center[1] = around.y;
     fit.center[2] = low + (high - low) / 2.0;
@@ -53,9 +56,9 @@ double halfHeight(const FitFrame& frame) {
 // while it turns, 256 s r / sqrt(D^2 - s^2 r^2) pixels sideways (where its
 // line of sight grazes its circle) and 256 s |y| / (D - s r) pixels up or down
 // (when it is nearest the eye). Both bounds solve for s in closed form.
-Fit fitFor(const ImportedModel& model, const FitFrame& frame) {
+Fit fitFor(const ImportedModel& model, const FitFrame& frame, ImportProgress& progress) {
     Fit fit;
-    centerOn(model, fit);
+    centerOn(model, fit, progress);
     const double d = frame.eyeDistance;
     const double f = frame.projection;
     const double w = halfWidth(frame);
@@ -63,7 +66,7 @@ Fit fitFor(const ImportedModel& model, const FitFrame& frame) {
     // The largest distance from the axis and the smallest scale.
     double radius = 0.0;
     double scale = kInfinity;
-    forEachVertex(model, [&](const float* p) {
+    forEachVertex(model, progress, [&](const float* p) {
         const double dx = p[0] - fit.center[0];
         const double dy = p[1] - fit.center[1];
         const double distance = std::sqrt(dx * dx + dy * dy);
@@ -82,6 +85,11 @@ Fit fitFor(const ImportedModel& model, const FitFrame& frame) {
     }
     fit.scale = scale;
     return fit;
+}
+
+Fit fitFor(const ImportedModel& model, const FitFrame& frame) {
+    ImportProgress quiet;
+    return fitFor(model, frame, quiet);
 }
 
 void applyFit(ImportedModel& model, const Fit& fit) {

@@ -6,6 +6,7 @@
 // every angle of its turn.
 #pragma once
 
+#include "import_progress.hpp"
 #include "imported_model.hpp"
 
 namespace kwo_import {
@@ -32,7 +33,9 @@ struct Fit {
 
 // Puts the turning axis through the middle of the smallest circle around the
 // model seen from above and the origin half-way up the model, then takes the
-// largest scale at which no vertex leaves the frame at any angle.
+// largest scale at which no vertex leaves the frame at any angle. Checks in
+// with progress between meshes.
+Fit fitFor(const ImportedModel& model, const FitFrame& frame, ImportProgress& progress);
 Fit fitFor(const ImportedModel& model, const FitFrame& frame = {});
 
 void applyFit(ImportedModel& model, const Fit& fit);

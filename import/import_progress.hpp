@@ -4,6 +4,9 @@
 
 namespace kwo_import {
 
+// Raised when stopRequested() said so; nothing has been written.
+struct ImportStopped {};
+
 class ImportProgress {
   public:
     virtual ~ImportProgress() = default;
@@ -12,9 +15,14 @@ class ImportProgress {
     virtual void advance(long /*done*/) {}
     // True when the import should give up, as soon as it can.
     virtual bool stopRequested() { return false; }
+    // Called by the steps between pieces of their work: throws ImportStopped
+    // when asked to stop, and an ImportFailure once the import's time is up
+    // (the import's budget adds that, import_budget.hpp).
+    virtual void checkIn() {
+        if (stopRequested()) {
+            throw ImportStopped{};
+        }
+    }
 };
-
-// Raised when stopRequested() said so; nothing has been written.
-struct ImportStopped {};
 
 } // namespace kwo_import

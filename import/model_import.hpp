@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame_fit.hpp"
+#include "import_budget.hpp"
 #include "import_progress.hpp"
 #include "imported_model.hpp"
 #include "source_records.hpp"
@@ -37,6 +38,8 @@ struct ImportOptions {
     bool fit = true;
     FitFrame frame;                 // what it is fitted to
     std::optional<long long> faces; // simplify to at most this many
+    // What the steps may spend; kwo-host gives its child the same.
+    ImportBudget budget = processBudget();
 };
 
 struct ImportReport {
@@ -57,7 +60,8 @@ struct ImportReport {
 };
 
 // The steps between reading and writing, on a scene already read; `name`
-// names the mesh block when meshes are merged. Throws ImportFailure.
+// names the mesh block when meshes are merged. Throws ImportFailure, also
+// for more than the budget allows, and ImportStopped.
 ImportedModel prepareModel(const SourceRecords& records, const std::string& extension,
                            const std::string& name, const ImportOptions& options,
                            ImportReport& report, ImportProgress& progress);
@@ -72,7 +76,7 @@ ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
                               const ImportOptions& options, ImportReport& report);
 
 // Writes the model file; an existing `output` is replaced only when the new
-// one is whole. Throws ImportFailure.
+// one is whole. Throws ImportFailure ("cannot write OUTPUT: why").
 void writeModelFile(const ImportedModel& model, const std::filesystem::path& output,
                     ImportProgress& progress);
 

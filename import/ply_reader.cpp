@@ -1,5 +1,6 @@
 #include "ply_reader.hpp"
 
+#include "clean_text.hpp"
 #include "confined_files.hpp"
 #include "imported_model.hpp"
 
@@ -86,11 +87,11 @@ std::size_t sizeOf(Type type) {
 // Counts, list lengths and indices are whole numbers; anything else in their
 // place is a fault of the file, never a value to round.
 [[noreturn]] void notWhole(const char* what, const std::string& text) {
-    malformed(std::string(what) + " \"" + text + "\" is not a whole number");
+    malformed(std::string(what) + " \"" + cleanText(text) + "\" is not a whole number");
 }
 
 [[noreturn]] void outOfRange(const char* what, const std::string& text) {
-    malformed(std::string(what) + " \"" + text + "\" is out of range");
+    malformed(std::string(what) + " \"" + cleanText(text) + "\" is out of range");
 }
 
 std::string textOf(double value) {
@@ -170,7 +171,7 @@ void addHeaderLine(Header& header, const std::string& line) {
         words >> property.name;
         property.type = typeNamed(type);
         if (property.type == Type::none || (!countType.empty() && !property.isList())) {
-            malformed("unknown property type in \"" + line + "\"");
+            malformed("unknown property type in \"" + cleanText(line) + "\"");
         }
         header.elements.back().properties.push_back(property);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -12,9 +13,15 @@ namespace kwo_import {
 namespace {
 
 constexpr std::uint32_t kRecordsMark = 0x52'4F'57'4B; // "KWOR"
+// assimp's names hold at most 1 024 bytes.
+constexpr std::size_t kMostName = 4096;
+// A face count of assimp's is 32 bits; the conversion numbers vertices in 32
+// bits with one number kept for "unused".
+constexpr long long kMostCount = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kMostVertices = std::numeric_limits<std::uint32_t>::max() - 1;
 
-[[noreturn]] void broken() {
-    throw ImportFailure("the reader's records came back broken");
+[[noreturn]] void broken(const char* why) {
+    throw ImportFailure(std::string("the reader's records came back broken: ") + why);
 }
 
 // The bytes of the records: plain values and counted runs of them.
@@ -34,8 +41,9 @@ class Writer {
         }
     }
     void text(const std::string& s) {
-        value(static_cast<std::uint64_t>(s.size()));
-        bytes_ += s;
+        const std::string_view kept = std::string_view(s).substr(0, kMostName);
+        value(static_cast<std::uint64_t>(kept.size()));
+        bytes_ += kept;
     }
     std::string take() { return std::move(bytes_); }
 
@@ -62,13 +70,16 @@ class Reader {
     }
     void text(std::string& s) {
         const std::uint64_t n = count(1);
+        if (n > kMostName) {
+            broken("a name is longer than any reader's");
+        }
         s.assign(take(n), n);
     }
-    // A count of items of `size` bytes each, checked against what is left.
+    // A count of items of at least `size` bytes each, checked against what is left.
     std::uint64_t count(std::size_t size) {
         const auto n = value<std::uint64_t>();
         if (n > (bytes_.size() - at_) / size) {
-            broken();
+            broken("a count states more than the bytes that follow it hold");
         }
         return n;
     }
@@ -77,7 +88,7 @@ class Reader {
   private:
     const char* take(std::size_t n) {
         if (n > bytes_.size() - at_) {
-            broken();
+            broken("they end early");
         }
         const char* here = bytes_.data() + at_;
         at_ += n;
@@ -125,40 +136,62 @@ std::string encodeRecords(const SourceRecords& records) {
     return out.take();
 }
 
+namespace {
+
+// Three floats a vertex, three corners a triangle, counts as a reader makes them.
+void requireWholeMesh(const SourceMesh& mesh) {
+    if (mesh.vertices.size() % 3 != 0 || mesh.triangles.size() % 3 != 0) {
+        broken("a mesh holds a part of a vertex or of a triangle");
+    }
+    if (mesh.vertexCount() > kMostVertices) {
+        broken("a mesh holds more vertices than a face can name");
+    }
+    if (mesh.triangleCount < 0 || mesh.triangleCount > kMostCount || mesh.pointsAndLines < 0 ||
+        mesh.pointsAndLines > kMostCount) {
+        broken("a mesh's count of its faces is out of range");
+    }
+}
+
+// What each mesh and each instance takes at the least: its counts.
+constexpr std::size_t kLeastMesh = 5 * sizeof(std::uint64_t);
+constexpr std::size_t kLeastInstance = 4 + sizeof(Placement) + sizeof(std::uint64_t);
+
+} // namespace
+
 SourceRecords decodeRecords(std::string_view bytes) {
     Reader in(bytes);
     if (in.value<std::uint32_t>() != kRecordsMark) {
-        broken();
+        broken("they start with another mark");
     }
     SourceRecords records;
     const auto axis = in.value<std::int32_t>();
     const auto sign = in.value<std::int32_t>();
-    if (axis > 2) {
-        broken();
+    if (axis < -1 || axis > 2 || (axis >= 0 && sign != 1 && sign != -1)) {
+        broken("the up axis is none");
     }
     if (axis >= 0) {
         records.recordedUp = recordedAxis(axis, sign);
     }
-    // Each mesh and instance takes at least its counts' bytes.
-    records.meshes.resize(in.count(3 * sizeof(std::uint64_t)));
+    records.meshes.resize(in.count(kLeastMesh));
     for (SourceMesh& mesh : records.meshes) {
         in.text(mesh.name);
         in.run(mesh.vertices);
         in.run(mesh.triangles);
         mesh.triangleCount = in.value<long long>();
         mesh.pointsAndLines = in.value<long long>();
+        requireWholeMesh(mesh);
     }
-    records.instances.resize(in.count(sizeof(Placement)));
+    records.instances.resize(in.count(kLeastInstance));
     for (SourceInstance& instance : records.instances) {
         instance.mesh = in.value<std::uint32_t>();
         instance.placement = in.value<Placement>();
         in.text(instance.name);
         if (instance.mesh >= records.meshes.size()) {
-            broken();
+            broken("an instance names a mesh that is not there");
         }
     }
     if (!in.atEnd()) {
-        broken();
+        broken("bytes follow them");
     }
     return records;
 }

@@ -1,9 +1,11 @@
 #include "scene_conversion.hpp"
 
+#include "clean_text.hpp"
 #include "vertex_weld.hpp"
 
 #include "scene/vec3.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -52,7 +54,7 @@ class MeshBuilder {
     }
 
     [[noreturn]] void outsideTheMesh(unsigned index) const {
-        throw ImportFailure("a face of the mesh \"" + mesh_.name + "\" names vertex " +
+        throw ImportFailure("a face of the mesh \"" + cleanText(mesh_.name) + "\" names vertex " +
                             std::to_string(index) + " of only " + std::to_string(vertexCount_));
     }
 
@@ -122,14 +124,67 @@ class MeshBuilder {
 
 } // namespace
 
+namespace {
+
+// Sums of counts a reader sent: they stop at the largest long long rather
+// than wrap.
+long long plus(long long sum, long long more) {
+    return more > std::numeric_limits<long long>::max() - sum
+               ? std::numeric_limits<long long>::max()
+               : sum + more;
+}
+
+unsigned long long plus(unsigned long long sum, unsigned long long more) {
+    return more > std::numeric_limits<unsigned long long>::max() - sum
+               ? std::numeric_limits<unsigned long long>::max()
+               : sum + more;
+}
+
+// A placed mesh's own bytes besides its vertices and faces.
+constexpr unsigned long long kMeshBytes = sizeof(ImportedMesh) + 64;
+
+} // namespace
+
 SourceCounts countFaces(const SourceRecords& records) {
     SourceCounts counts;
     for (const SourceInstance& instance : records.instances) {
         const SourceMesh& mesh = records.meshes[instance.mesh];
-        counts.triangles += mesh.triangleCount;
-        counts.pointsAndLines += mesh.pointsAndLines;
+        counts.triangles = plus(counts.triangles, std::max(mesh.triangleCount, 0LL));
+        counts.pointsAndLines = plus(counts.pointsAndLines, std::max(mesh.pointsAndLines, 0LL));
     }
     return counts;
+}
+
+// Each instance holds its used vertices (at most the mesh's, at most three
+// a triangle) and its corners; while it is placed, a mark for each of the
+// mesh's vertices (4 bytes), the used ones placed (12), and the weld's
+// number for each (4) and its hash table (meshoptimizer's, at most 2.5
+// slots of 4 bytes each).
+PlacedSize placedSize(const SourceRecords& records) {
+    PlacedSize size;
+    for (const SourceInstance& instance : records.instances) {
+        const SourceMesh& mesh = records.meshes[instance.mesh];
+        const unsigned long long triangles = mesh.triangles.size() / 3;
+        const unsigned long long used =
+            std::min<unsigned long long>(mesh.vertexCount(), 3 * triangles);
+        size.triangles = plus(size.triangles, static_cast<long long>(triangles));
+        size.modelBytes =
+            plus(size.modelBytes, 12 * used + 12 * triangles + kMeshBytes + instance.name.size());
+        size.workBytes = std::max(size.workBytes, 4 * mesh.vertexCount() + 26 * used);
+    }
+    return size;
+}
+
+unsigned long long recordBytes(const SourceRecords& records) {
+    unsigned long long bytes = 0;
+    for (const SourceMesh& mesh : records.meshes) {
+        bytes += sizeof(SourceMesh) + mesh.name.size() + 4 * mesh.vertices.size() +
+                 4 * mesh.triangles.size();
+    }
+    for (const SourceInstance& instance : records.instances) {
+        bytes += sizeof(SourceInstance) + instance.name.size();
+    }
+    return bytes;
 }
 
 ImportedModel convertInstances(const SourceRecords& records, const Rotation& toFile,
@@ -143,9 +198,7 @@ ImportedModel convertInstances(const SourceRecords& records, const Rotation& toF
                             compose(fileFrame, instances[i].placement));
         model.meshes.push_back(builder.take(instances[i].name));
         progress.advance(static_cast<long>(i + 1));
-        if (progress.stopRequested()) {
-            throw ImportStopped{};
-        }
+        progress.checkIn();
     }
     return model;
 }

@@ -11,14 +11,29 @@
 
 namespace kwo_import {
 
+// The faces as the source counts them, over every instance (a mesh that
+// several nodes hold counts for each).
 struct SourceCounts {
     long long triangles = 0;
     long long pointsAndLines = 0;
 };
 SourceCounts countFaces(const SourceRecords& records);
 
+// What placing every instance would hold, counted before any is placed: a
+// shared mesh is copied once for each node that places it.
+struct PlacedSize {
+    long long triangles = 0;
+    unsigned long long modelBytes = 0; // the placed model
+    unsigned long long workBytes = 0;  // the most one instance needs besides, while placed
+};
+PlacedSize placedSize(const SourceRecords& records);
+
+// The bytes the records hold.
+unsigned long long recordBytes(const SourceRecords& records);
+
 // One mesh for each instance. Throws ImportFailure for a face index outside
-// its mesh and for a vertex that is not a number or infinite where it ends up.
+// its mesh and for a vertex that is not a number or infinite where it ends up;
+// checks in with progress after each instance.
 ImportedModel convertInstances(const SourceRecords& records, const Rotation& toFile,
                                ImportProgress& progress);
 

@@ -1,5 +1,7 @@
 #include "console.hpp"
 
+#include "files/printable_text.hpp"
+
 #include <algorithm>
 
 #if defined(_WIN32)
@@ -74,22 +76,31 @@ void clearProgress() {
     }
 }
 
+// Every line is printed as kwo_files::printableText makes it: a line names
+// files and quotes what files hold, and none of that may reach the terminal
+// as a command.
+void writeClean(std::FILE* stream, const std::string& text, const char* end) {
+    const std::string clean = kwo_files::printableText(text) + end;
+    std::fwrite(clean.data(), 1, clean.size(), stream);
+}
+
 } // namespace
 
 void printLine(const std::string& line) {
     clearProgress();
-    std::fprintf(stdout, "%s\n", line.c_str());
+    writeClean(stdout, line, "\n");
     std::fflush(stdout);
 }
 
 void printMessage(const std::string& message) {
     clearProgress();
     std::fflush(stdout);
-    std::fprintf(stderr, "kwo-host: %s\n", message.c_str());
+    writeClean(stderr, "kwo-host: " + message, "\n");
     std::fflush(stderr);
 }
 
-void drawProgress(const std::string& text) {
+void drawProgress(const std::string& line) {
+    const std::string text = kwo_files::printableText(line);
     const std::size_t width = text.size();
     // Spaces cover what is left of a longer line before.
     const int covered = progressShown > width ? static_cast<int>(progressShown - width) : 0;

@@ -1,5 +1,7 @@
 // What kwo-host needs from its console beyond standard C++: whether a stream
-// is a terminal, and its arguments and printed text as UTF-8.
+// is a terminal, its arguments and printed text as UTF-8, and every line it
+// prints, cleaned: a control character becomes "?" and a byte that is not
+// UTF-8 "\xNN" (kwo_files::printableText), once for all of them.
 #pragma once
 
 #include <cstdio>

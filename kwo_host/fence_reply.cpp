@@ -1,32 +1,29 @@
 #include "fence_reply.hpp"
 
 #include "fence_supervisor.hpp"
-#include "import/model_import.hpp"
+#include "files/printable_text.hpp"
+#include "import/count_text.hpp"
+#include "import/imported_model.hpp"
 #include "import/records_codec.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+#include <limits>
 
 namespace kwo_host {
 
-kwo_import::SourceRecords replyOf(const std::string& bytes, const std::filesystem::path& file) {
-    std::uint64_t length = 0;
-    if (bytes.size() < sizeof length + 1) {
-        readerCrashed(file, "it ended without its records");
-    }
-    std::memcpy(&length, bytes.data(), sizeof length);
-    if (length != bytes.size() - sizeof length) {
-        readerCrashed(file, "its reply was cut short");
-    }
-    const char kind = bytes[sizeof length];
-    const std::string_view body = std::string_view(bytes).substr(sizeof length + 1);
-    if (kind == kFailureReply) {
-        throw kwo_import::ImportFailure(std::string(body));
-    }
-    return kwo_import::decodeRecords(body);
+namespace {
+
+constexpr std::size_t kLengthBytes = sizeof(std::uint64_t);
+
+std::string bytesText(unsigned long long bytes) {
+    return kwo_import::counted(static_cast<long long>(std::min<unsigned long long>(
+                                   bytes, std::numeric_limits<long long>::max())),
+                               "byte", "bytes");
 }
+
+} // namespace
 
 std::string replyHead(char kind, const std::string& body) {
     const std::uint64_t length = body.size() + 1;
@@ -35,13 +32,49 @@ std::string replyHead(char kind, const std::string& body) {
     return head;
 }
 
-void reserveForReply(std::string& bytes) {
+unsigned long long mostReplyBytes(const FenceLimits& limits) {
+    return limits.memoryBytes > 0 ? limits.memoryBytes / 2
+                                  : std::numeric_limits<unsigned long long>::max();
+}
+
+void reserveForReply(std::string& bytes, unsigned long long most) {
     std::uint64_t length = 0;
-    if (bytes.size() >= sizeof length && bytes.capacity() < (std::size_t{1} << 20)) {
-        std::memcpy(&length, bytes.data(), sizeof length);
+    if (bytes.size() >= kLengthBytes && bytes.capacity() < (std::size_t{1} << 20)) {
+        std::memcpy(&length, bytes.data(), kLengthBytes);
+        const unsigned long long whole = std::min<unsigned long long>(length, most) + kLengthBytes;
         bytes.reserve(static_cast<std::size_t>(
-            std::min<std::uint64_t>(length + sizeof length, std::uint64_t{1} << 33)));
+            std::min<unsigned long long>(whole, std::numeric_limits<std::size_t>::max() / 2)));
     }
+}
+
+kwo_import::SourceRecords replyOf(std::string_view bytes, const std::filesystem::path& file,
+                                  unsigned long long most) {
+    if (bytes.size() < kLengthBytes) {
+        readerCrashed(file, "it ended without its records");
+    }
+    std::uint64_t length = 0;
+    std::memcpy(&length, bytes.data(), kLengthBytes);
+    const std::string_view rest = bytes.substr(kLengthBytes);
+    if (length == 0) {
+        readerSentBroken(file, "its length is 0");
+    }
+    if (length > most) {
+        readerSentBroken(file, "its length states " + bytesText(length) + ", more than the " +
+                                   bytesText(most) + " the budget leaves for it");
+    }
+    if (rest.size() != length) {
+        readerSentBroken(file, bytesText(rest.size()) + " came where its length states " +
+                                   bytesText(length));
+    }
+    const char kind = rest[0];
+    const std::string_view body = rest.substr(1);
+    if (kind == kFailureReply) {
+        throw kwo_import::ImportFailure(kwo_files::printableText(body, kMostReaderMessage));
+    }
+    if (kind != kRecordsReply) {
+        readerSentBroken(file, "it is neither records nor a failure");
+    }
+    return kwo_import::decodeRecords(body);
 }
 
 } // namespace kwo_host

@@ -20,10 +20,13 @@ using FenceClock = std::chrono::steady_clock;
 [[noreturn]] void readerTookTooLong(const std::filesystem::path& file, const FenceLimits& limits);
 [[noreturn]] void readerNeededTooMuch(const std::filesystem::path& file, const FenceLimits& limits);
 [[noreturn]] void readerCrashed(const std::filesystem::path& file, const std::string& how);
+// The reply does not hold together; `why` says where.
+[[noreturn]] void readerSentBroken(const std::filesystem::path& file, const std::string& why);
 
 // The parent's side: starts kwo-host's fenced-read child on file under
-// limits, gathers its reply and judges how it ended. Throws ImportStopped as
-// soon as stop turns non-zero, the child gone.
+// limits (the memory, and the time the budget has left), gathers its reply
+// and judges how it ended. Throws ImportStopped as soon as stop turns
+// non-zero, the child gone.
 kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const FenceLimits& limits,
                                       const volatile std::sig_atomic_t& stop);
 

@@ -23,6 +23,7 @@ struct NoProgress : kwo_import::ImportProgress {};
 
 [[noreturn]] int runFencedRead(const std::filesystem::path& file) {
     catchOutOfMemory();
+    endCrashesWithTheirCode();
     // Before the model is opened; the reply goes to the pipe already open.
     fenceReader(file);
     NoProgress quiet;

@@ -7,8 +7,10 @@
 #include "out_of_memory.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -51,7 +53,7 @@ void setLimit(int resource, rlim_t value) {
 
 rlim_t cpuSeconds(const FenceLimits& limits) {
     // The wall clock's limit comes first; this one is for a parent gone.
-    return static_cast<rlim_t>(std::ceil(limits.seconds)) + 1;
+    return static_cast<rlim_t>(std::ceil(kwo_import::secondsLeft(limits))) + 1;
 }
 
 // The environment of the child, prepared before the fork.
@@ -116,6 +118,10 @@ std::string signalName(int signal) {
         return "aborted";
     case SIGKILL:
         return "killed";
+    case SIGSYS:
+        return "a system call it may not make";
+    case SIGTRAP:
+        return "trap";
     default:
         return "signal " + std::to_string(signal);
     }
@@ -149,9 +155,7 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
         systemFailed("fork");
     }
 
-    const FenceClock::time_point deadline =
-        FenceClock::now() + std::chrono::duration_cast<FenceClock::duration>(
-                                std::chrono::duration<double>(limits.seconds));
+    const unsigned long long most = mostReplyBytes(limits);
     std::string bytes;
     std::vector<char> chunk(1 << 16);
     bool timedOut = false;
@@ -159,8 +163,9 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
         if (stop != 0) {
             break;
         }
+        // Milliseconds rounded up: a read ends at its deadline, not before.
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - FenceClock::now());
+            std::chrono::ceil<std::chrono::milliseconds>(limits.deadline - FenceClock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
@@ -178,15 +183,21 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
             break;
         }
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
-        reserveForReply(bytes);
+        reserveForReply(bytes, most);
+        if (bytes.size() > most + sizeof(std::uint64_t)) {
+            break; // more than the budget holds: replyOf says so
+        }
     }
     close(ends[0]);
-    if (stop != 0 || timedOut) {
+    if (stop != 0 || timedOut || bytes.size() > most + sizeof(std::uint64_t)) {
         child.kill();
         if (stop != 0) {
             throw kwo_import::ImportStopped{};
         }
-        readerTookTooLong(file, limits);
+        if (timedOut) {
+            readerTookTooLong(file, limits);
+        }
+        return replyOf(bytes, file, most);
     }
     const int status = child.wait();
     if (stop != 0) {
@@ -209,7 +220,7 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
         readerCrashed(file, code == 127 ? "it could not be started"
                                         : "exit status " + std::to_string(code));
     }
-    return replyOf(bytes, file);
+    return replyOf(bytes, file, most);
 }
 
 } // namespace kwo_host

@@ -14,6 +14,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -63,7 +64,7 @@ void limitJob(HANDLE job, const FenceLimits& limits) {
         std::min<unsigned long long>(limits.memoryBytes, static_cast<SIZE_T>(-1)));
     // In units of 100 ns; a second more than the wall clock's limit, as a backstop.
     info.BasicLimitInformation.PerProcessUserTimeLimit.QuadPart =
-        static_cast<LONGLONG>((limits.seconds + 1.0) * 1e7);
+        static_cast<LONGLONG>((kwo_import::secondsLeft(limits) + 1.0) * 1e7);
     if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info)) {
         systemFailed("SetInformationJobObject");
     }
@@ -141,9 +142,8 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
     writeEnd.h = nullptr;
 
     // A pipe of the console kind waits without a timeout: it is polled.
-    const FenceClock::time_point deadline =
-        FenceClock::now() + std::chrono::duration_cast<FenceClock::duration>(
-                                std::chrono::duration<double>(limits.seconds));
+    const FenceClock::time_point deadline = limits.deadline;
+    const unsigned long long most = mostReplyBytes(limits);
     std::string bytes;
     std::vector<char> chunk(1 << 16);
     for (;;) {
@@ -151,7 +151,7 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
             TerminateProcess(process.h, 1);
             throw kwo_import::ImportStopped{};
         }
-        if (FenceClock::now() > deadline) {
+        if (FenceClock::now() >= deadline) {
             TerminateProcess(process.h, 1);
             readerTookTooLong(file, limits);
         }
@@ -175,7 +175,11 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
             break;
         }
         bytes.append(chunk.data(), got);
-        reserveForReply(bytes);
+        reserveForReply(bytes, most);
+        if (bytes.size() > most + sizeof(std::uint64_t)) {
+            TerminateProcess(process.h, 1);
+            return replyOf(bytes, file, most); // more than the budget holds: it says so
+        }
     }
     const DWORD left = static_cast<DWORD>(std::max(
         0.0, std::chrono::duration<double, std::milli>(deadline - FenceClock::now()).count()));
@@ -197,7 +201,7 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
     if (status != 0) {
         readerCrashed(file, "exit status " + std::to_string(status));
     }
-    return replyOf(bytes, file);
+    return replyOf(bytes, file, most);
 }
 
 } // namespace kwo_host

@@ -1,5 +1,6 @@
 #include "import_command.hpp"
 
+#include "console.hpp"
 #include "files/path_text.hpp"
 
 #include <algorithm>
@@ -123,24 +124,14 @@ void requireDistinctFiles(const fs::path& input, const fs::path& output) {
     }
 }
 
-FenceLimits limitsOf(const FenceOptions& options) {
-    FenceLimits limits = defaultFenceLimits();
-    if (!options.memory.empty()) {
-        limits.memoryBytes = *parseMemory(options.memory); // checked when parsed
-    }
-    if (options.timeout > 0) {
-        limits.seconds = options.timeout;
-    }
-    return limits;
-}
-
-// The whole import, its read fenced in a child process of its own.
+// The whole import, its read fenced in a child process, all of it within
+// one budget.
 kwo_import::ImportReport importFenced(const fs::path& input, const fs::path& output,
-                                      const kwo_import::ImportOptions& options,
-                                      const FenceOptions& fence,
+                                      kwo_import::ImportOptions options, const FenceOptions& fence,
                                       const volatile std::sig_atomic_t& stop,
                                       kwo_import::ImportProgress& progress) {
-    const FenceLimits limits = limitsOf(fence);
+    const FenceLimits limits = importBudget(input, {fence.memory, fence.timeout});
+    options.budget = limits;
     if (fence.verbose && isForeignModel(input)) {
         printMessage(readerFenceText());
     }
@@ -397,10 +388,10 @@ int importEach(const std::vector<ImportJob>& jobs, const kwo_import::ImportOptio
 } // namespace
 
 void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
-    const FenceLimits limits = defaultFenceLimits();
     cmd.add_option("--memory", options.memory,
-                   "Most memory the reader of a foreign model may take, as 512M or 4G (default: " +
-                       memoryText(limits.memoryBytes) + ")")
+                   "Most memory the import of a foreign model may take, its reader and its steps "
+                   "each, as 512M or 4G (default: " +
+                       defaultMemoryRule() + ")")
         ->check(
             [](const std::string& text) {
                 const std::optional<unsigned long long> bytes = parseMemory(text);
@@ -410,8 +401,8 @@ void addFenceOptions(CLI::App& cmd, FenceOptions& options) {
             },
             "SIZE");
     cmd.add_option("--timeout", options.timeout,
-                   "Most seconds the reader of a foreign model may take (default: " +
-                       std::to_string(static_cast<int>(limits.seconds)) + ")")
+                   "Most seconds the import of a foreign model may take, all of it (default: " +
+                       std::to_string(static_cast<int>(kDefaultSeconds)) + ")")
         ->check(CLI::Range(0.1, 1e6));
     cmd.add_flag("--verbose", options.verbose,
                  "Say what fences the reader of a foreign model (Landlock, seccomp, the job)");

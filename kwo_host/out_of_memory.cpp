@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #if defined(KWO_HOST_ASAN)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
@@ -45,7 +49,22 @@ extern "C" void onAsanDeath() {
 }
 #endif
 
+#if defined(_WIN32)
+// A crash ends the child with its exception's code: Wine ends a stack
+// overflow that reaches no filter with status 0, which would tell nothing.
+LONG WINAPI endWithException(EXCEPTION_POINTERS* crash) {
+    TerminateProcess(GetCurrentProcess(), crash->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+#endif
+
 } // namespace
+
+void endCrashesWithTheirCode() {
+#if defined(_WIN32)
+    SetUnhandledExceptionFilter(endWithException);
+#endif
+}
 
 void catchOutOfMemory() {
     std::set_new_handler(outOfMemory);

@@ -35,6 +35,10 @@ inline constexpr int kSanitizerFault = 87;
 // run out, end the process with kOutOfMemory.
 void catchOutOfMemory();
 
+// In the child on Windows: a crash ends the process with its exception's
+// code (elsewhere the signal tells the parent already).
+void endCrashesWithTheirCode();
+
 // Under ASan, the child's ASAN_OPTIONS in env given the limits of the memory
 // limit; nothing otherwise.
 void limitSanitizerMemory(std::vector<std::string>& env, const FenceLimits& limits);

@@ -46,6 +46,8 @@ const operations = {
     memory = new WebAssembly.Memory({ initial: kFirstPages, maximum: (limit * 1024 * 1024) / kPage });
     module = await createImportModule({
       wasmMemory: memory,
+      // The import's steps count what they would hold against it.
+      importMemoryBytes: limit * 1024 * 1024,
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
     });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time, each on a fresh copy of its seed
-# corpus. Any crash, sanitizer report, hang or leak fails the run.
+# corpus. Any crash, sanitizer report, hang, leak or more memory than
+# -rss_limit_mb fails the run.
 #   tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
 set -euo pipefail
 build=$1
@@ -28,6 +29,8 @@ for target in read_model read_only_model; do
 done
 mkdir -p "$work/import"
 cp "$here"/corpus/import/* "$work/import/"
+# The reply's seeds come from the child's own encoder, as it writes them now.
+"$build/tests/fuzz/reply_seeds" "$work/reply"
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
   -artifact_prefix="$work/artifacts/")
 run() {
@@ -45,3 +48,4 @@ run read_model_fuzz -dict="$here/model.dict" "$work/read_model"
 run read_only_model_fuzz -dict="$here/model.dict" "$work/read_only_model"
 run settings_block_fuzz "$work/settings"
 run import_fuzz "$work/import"
+run reply_fuzz "$work/reply"

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -207,7 +209,12 @@ TEST(AscWriter, StopsWhenAskedAndFailsOnAFullDisk) {
         GTEST_SKIP() << "no /dev/full here";
     }
     NoProgress quiet;
-    EXPECT_THROW(kwo_import::writeAsc(model, full, quiet), kwo_import::ImportFailure);
+    try {
+        kwo_import::writeAsc(model, full, quiet);
+        ADD_FAILURE() << "written to a full disk";
+    } catch (const kwo_import::WriteFailure& failure) {
+        EXPECT_STREQ(failure.what(), std::strerror(ENOSPC)); // the system's reason
+    }
     std::fclose(full);
 }
 

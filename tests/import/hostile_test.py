@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """kwo-host import on model files made to break the reader (make_hostile.py):
 each ends with status 1 and a message that says what happened, within the
-time and memory the reader is given, and leaves the disk as it was; a stop
-during a long read ends it at once.
+time and memory the import is given (its reader and its own steps), and
+leaves the disk as it was; a stop during a long read ends it at once; what
+it prints is clean and bounded whatever the file or the name holds.
 
     hostile_test.py KWO_HOST [unittest names...]
     hostile_test.py --wine KWO_HOST.EXE [unittest names...]
@@ -13,6 +14,7 @@ process, not a child to wait for), no signals, and Wine's start-up in the time.
 
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -36,21 +38,33 @@ TIMEOUT = 20.0    # --timeout 20
 SANITIZED = os.environ.get("KWO_SANITIZED") == "1"
 OVERSHOOT = (256 if SANITIZED else 64) << 20
 
-CRASHED = (r"assimp crashed reading {} \((segmentation fault|a fault the sanitizers report above"
-           r"|access violation|stack overflow|it ended without its records)\)")
-TOO_MUCH = r"assimp needs more than 1 GiB to read {} \(give it more with --memory\)"
+# How a crash shows: the signal, the sanitizers' report, or Windows's exception.
+CRASH_NAMES = {"linux": "segmentation fault", "sanitized": "a fault the sanitizers report above"}
+
+
+def crashed(wine_exception):
+    if WINE:
+        return r"assimp crashed reading {} \(" + wine_exception + r"\)"
+    return (r"assimp crashed reading {} \(" + CRASH_NAMES["sanitized" if SANITIZED else "linux"]
+            + r"\)")
+
+
+TOO_MUCH = (r"assimp needs more than 1 GiB to read {} \(the budget --memory sets; give it more "
+            r"with --memory\)")
 STATED = r"cannot import {}: its header states "
 PLY_ENDS = r"cannot import {}: the PLY file is malformed: "
 
 # Fixture, what kwo-host says (the file's name goes in for {}), or None where
 # the read succeeds within the limits (the reader's stack is large enough).
 CASES = [
-    ("mtl_map_first.obj", CRASHED),
-    ("self_instance.dae", CRASHED),
-    ("huge_stride.dae", CRASHED),
+    ("mtl_map_first.obj", crashed("access violation")),
+    ("self_instance.dae", crashed("stack overflow")),
+    ("huge_stride.dae", crashed("access violation")),
     ("deep_nodes.dae", None),
     ("node_chain.gltf", None),
     ("float_in_p.dae", TOO_MUCH),
+    ("huge_in_p.dae", TOO_MUCH),
+    ("word_in_p.dae", TOO_MUCH),
     ("child_twice.gltf", TOO_MUCH),
     ("many_faces.off", STATED + r"3 vertices and 1,000,000,000 faces, which take at least "
                                 r"2,000,000,017 bytes; the file has 29 bytes after its header"),
@@ -147,7 +161,7 @@ class HostileFilesTest(HostileCase):
         status, said, _, _ = self.finish(self.start(
             "render", "--model", "mtl_map_first.obj", "--frames", "1", "--out", "x.png"))
         self.assertEqual(status, 1, said)
-        self.assertRegex(last_line(said), CRASHED.format("mtl_map_first.obj"))
+        self.assertRegex(last_line(said), crashed("access violation").format("mtl_map_first.obj"))
         if not WINE:  # Wine's staging folder is in its prefix
             self.assertEqual(os.listdir(self.tmp), [])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "x.png")))
@@ -197,15 +211,188 @@ class SlowReadTest(HostileCase):
                 self.assertIn("kwo-host: interrupted", said)
                 self.assertEqual(snapshot(self.dir), before)
 
-    def test_the_time_limit_ends_the_read(self):
+    def test_the_time_limit_ends_the_read_neither_before_nor_well_after(self):
         before = snapshot(self.dir)
         began = time.monotonic()
         status, said, _, _ = self.finish(
             self.start("import", "slow.obj", "-o", "out.asc", "--timeout", "0.3"))
-        self.assertLess(time.monotonic() - began, 6 if WINE else 1.5)
+        took = time.monotonic() - began
+        # The read alone takes seconds; the limit ends it at 0.3 s, and
+        # kwo-host's start and end take a moment more.
+        self.assertGreaterEqual(took, 0.3)
+        self.assertLess(took, 6 if WINE else 1.0)
         self.assertEqual(status, 1, said)
         self.assertRegex(said, r"^kwo-host: assimp took longer than 0.3 s reading slow.obj "
                                r"\(give it more with --timeout\)\n$")
+        self.assertEqual(snapshot(self.dir), before)
+
+
+
+def vm_peak(pid):
+    """The peak resident size the kernel noted for a live process, in bytes."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+    except OSError:
+        pass
+    return 0
+
+
+class BudgetTest(HostileCase):
+    """One budget for the whole import: by default it fits the file, so a
+    small file whose structure multiplies ends at once and says what the
+    budget was; the parent's own steps keep within it too."""
+
+    def test_a_small_file_that_multiplies_ends_at_once_within_the_default(self):
+        for name in ("child_twice.gltf", "huge_in_p.dae", "word_in_p.dae", "float_in_p.dae"):
+            with self.subTest(name):
+                size = os.path.getsize(os.path.join(self.dir, name))
+                shown = f"{size / 1000:.2g} KB" if size >= 1000 else f"{size}-byte"
+                began = time.monotonic()
+                status, said, _, peak = self.finish(self.start("import", name, "-o", "out.asc"))
+                took = time.monotonic() - began
+                self.assertEqual(status, 1, said)
+                self.assertRegex(last_line(said), "^kwo-host: assimp needs more than 512 MiB to "
+                                 f"read {re.escape(name)} \\(the budget for a "
+                                 f"{re.escape(shown)} file; give it more with --memory\\)$")
+                self.assertLess(took, 10 if WINE or SANITIZED else 2, said)
+                self.assertLess(peak, (512 << 20) + OVERSHOOT, f"{peak >> 20} MB at the peak")
+
+    def child_peak(self, name, memory):
+        """The peak resident size of the reader's child alone, run as kwo-host
+        runs it, under the same limits."""
+        def limit():
+            if not SANITIZED:
+                resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+            resource.setrlimit(resource.RLIMIT_STACK, (256 << 20, 256 << 20))
+        child = subprocess.Popen([KWO_HOST, "fenced-read", name], cwd=self.dir, preexec_fn=limit,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual(child.returncode, 0, "the reader alone reads it")
+        return usage.ru_maxrss * 1024
+
+    @unittest.skipIf(WINE_ARG, "the peaks are Linux's to tell")
+    def test_a_mesh_placed_many_times_stays_within_the_budget_in_the_whole_tree(self):
+        # 100 000 triangles under 640 nodes: 64 million placed. The sanitizers'
+        # own memory takes more than 64 MiB before anything is read.
+        memory = (256 if SANITIZED else 64) << 20
+        before = snapshot(self.dir)
+        began = time.monotonic()
+        child = self.start("import", "instanced.gltf", "-o", "out.asc", "--memory",
+                           f"{memory >> 20}M", "--timeout", "5", "--faces", "50000")
+        parent = 0
+        while os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None:
+            parent = max(parent, vm_peak(child.pid))
+            time.sleep(0.002)
+        status, said, _, tree = self.finish(child)
+        took = time.monotonic() - began
+        self.assertEqual(status, 1, said)
+        self.assertRegex(last_line(said), r"^kwo-host: cannot import instanced.gltf: its nodes "
+                         r"place 64,000,000 triangles in 640 meshes, which need about 1.2 GiB of "
+                         rf"memory; the import may use {memory >> 20} MiB \(the budget --memory "
+                         r"sets; give it more with --memory\)$")
+        self.assertLess(took, 2, said)
+        self.assertEqual(snapshot(self.dir), before)
+        if SANITIZED:
+            return
+        reader = self.child_peak("instanced.gltf", memory)
+        # The tree's peak is the larger of the two; at no moment do both hold theirs.
+        self.assertLess(tree, memory, f"{tree >> 20} MB at the tree's peak")
+        self.assertLess(parent + reader, memory,
+                        f"kwo-host {parent >> 20} MB and its reader {reader >> 20} MB")
+
+
+    @unittest.skipIf(WINE_ARG, "a 32-bit kwo-host cannot hold what the budget allows here")
+    def test_the_parents_steps_end_at_the_deadline_too(self):
+        # With memory enough, placing and simplifying 64 million faces takes
+        # some 20 s: the steps look at the time between their pieces.
+        before = snapshot(self.dir)
+        began = time.monotonic()
+        status, said, _, _ = self.finish(self.start(
+            "import", "instanced.gltf", "-o", "out.asc", "--memory", "8G", "--timeout", "2",
+            "--faces", "50000"))
+        took = time.monotonic() - began
+        self.assertEqual(status, 1, said)
+        self.assertRegex(last_line(said), r"^kwo-host: cannot import instanced.gltf: it takes "
+                                          r"longer than 2 s \(give it more with --timeout\)$")
+        self.assertGreaterEqual(took, 2)
+        self.assertLess(took, 3.5, said)
+        self.assertEqual(snapshot(self.dir), before)
+
+
+class MessagesTest(HostileCase):
+    """What kwo-host prints, whatever a file or a name holds: quotes cut to
+    about 200 characters, no control character, bytes that are not UTF-8
+    shown escaped; a name too long and a write that fails say so."""
+
+    def test_a_bad_number_in_a_large_ascii_stl_gives_one_short_line(self):
+        facet = " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n" \
+                "   vertex 0 1 0\n  endloop\n endfacet\n"
+        with open(os.path.join(self.dir, "bad.stl"), "w") as f:
+            f.write("solid x\n" + facet.replace("vertex 0 0 0", "vertex 0 0 zz", 1)
+                    + facet * 30_000 + "endsolid x\n")
+        status, said, _, _ = self.finish(self.start("import", "bad.stl", "-o", "out.asc"))
+        self.assertEqual(status, 1, said)
+        line = last_line(said)
+        self.assertRegex(line, r'^kwo-host: cannot import bad.stl: assimp cannot read it: "')
+        self.assertIn("\u2026", line)
+        self.assertLess(len(line), 320, line)
+
+    @unittest.skipIf(WINE_ARG, "Windows names hold neither control characters nor other bytes")
+    def test_control_characters_and_other_bytes_in_names_are_shown_harmless(self):
+        shutil.copy(os.path.join(HERE, "fixtures", "house.obj"), self.dir)
+        with open(os.path.join(self.dir, "bad.obj"), "w") as f:
+            f.write("v 0 0 0\n")
+        for args, shown, stream in [
+                (["import", "house.obj", "-o", b"e\x1b[31mX\xff.asc"],
+                 "wrote e?[31mX\\xFF.asc: 1 mesh, 10 vertices, 16 faces\n", "out"),
+                (["import", "bad.obj", "-o", b"e\x1b]0;owned\x07\xfe.asc"],
+                 None, "err"),
+                (["import", b"bad\x1b[2J\xc3.obj"],
+                 "kwo-host: cannot import bad?[2J\\xC3.obj: there is no such file\n", "err")]:
+            with self.subTest(shown):
+                done = subprocess.run([KWO_HOST, *args], capture_output=True, cwd=self.dir)
+                out, err = done.stdout.decode(), done.stderr.decode()
+                self.assertIsNone(re.search(r"[\x00-\x09\x0b-\x1f\x7f]", out + err),
+                                  repr(out + err))
+                if shown is not None:
+                    self.assertIn(shown, out if stream == "out" else err)
+        # The failed import's output was never written; the good one was, by its own name.
+        self.assertTrue(os.path.exists(os.path.join(self.dir.encode(), b"e\x1b[31mX\xff.asc")))
+        self.assertFalse(os.path.exists(os.path.join(self.dir.encode(), b"e\x1b]0;owned\x07\xfe.asc")))
+
+    @unittest.skipIf(WINE_ARG, "Linux's file systems and limits")
+    def test_a_name_too_long_for_the_file_system_says_so(self):
+        shutil.copy(os.path.join(HERE, "fixtures", "house.obj"), self.dir)
+        before = snapshot(self.dir)
+        name = "n" * 252 + ".asc"  # 256 bytes: one more than a name may have
+        status, said, _, _ = self.finish(self.start("import", "house.obj", "-o", name))
+        self.assertEqual(status, 1, said)
+        line = last_line(said)
+        self.assertRegex(line, r"^kwo-host: cannot import house.obj: cannot write n+\u2026n+\.asc: "
+                               r"its name is longer than the file system takes "
+                               r"\(File name too long\)$")
+        self.assertLess(len(line), 320)
+        self.assertEqual(snapshot(self.dir), before)
+
+    @unittest.skipIf(WINE_ARG, "Linux's file systems and limits")
+    def test_a_failed_write_names_the_file_and_the_reason(self):
+        # The file may grow to 64 KiB (RLIMIT_FSIZE, with SIGXFSZ ignored, so
+        # that the write fails as on a full disk); the model's file takes 1 MB.
+        make_hostile.write_slow(os.path.join(self.dir, "grid.obj"), 100)
+        before = snapshot(self.dir)
+
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (64 << 10, 64 << 10))
+        done = subprocess.run([KWO_HOST, "import", "grid.obj", "-o", "out.asc"], cwd=self.dir,
+                              capture_output=True, text=True, preexec_fn=small_files)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(done.stderr, "kwo-host: cannot import grid.obj: cannot write out.asc: "
+                                      "File too large\n")
         self.assertEqual(snapshot(self.dir), before)
 
 

@@ -16,11 +16,15 @@ limits, and leave the disk as it was.
     huge_stride.dae     a Collada accessor with a stride of 1 000 000
     many_faces.off      45 bytes that declare 10^9 faces
     float_in_p.dae      one token that is no integer in a <p> of indices
+    huge_in_p.dae       1e30 in a <p> of indices
+    word_in_p.dae       a word in a <p> of indices
     huge_chunk.glb      48 bytes whose JSON chunk claims 4 GiB
     child_twice.gltf    41 levels of glTF nodes, each listing its child twice
     many_rows.ply       a binary PLY header stating 10^9 vertices, 20 bytes after it
     many_rows_text.ply  an ASCII PLY stating 10^6 faces of lists, one line after it
     many_triangles.stl  a binary STL stating 10^8 triangles and holding one
+    instanced.gltf      one mesh of 100 000 triangles placed by 640 nodes
+                        (64 000 000 triangles placed, 1.7 MB)
 """
 
 import json
@@ -100,6 +104,36 @@ def child_twice(levels):
     return gltf(nodes)
 
 
+def instanced(columns=250, rows=200, copies=640):
+    """A grid of columns x rows quads, its buffer inside, under `copies` nodes."""
+    positions = b"".join(struct.pack("<3f", x, y, 0.0) for y in range(rows + 1)
+                         for x in range(columns + 1))
+    corners = []
+    for y in range(rows):
+        for x in range(columns):
+            p = y * (columns + 1) + x
+            corners += [p, p + 1, p + columns + 2, p, p + columns + 2, p + columns + 1]
+    data = positions + struct.pack(f"<{len(corners)}H", *corners)
+    return json.dumps({
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": list(range(copies))}],
+        "nodes": [{"mesh": 0, "translation": [0, 0, float(i)]} for i in range(copies)],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": (columns + 1) * (rows + 1),
+             "type": "VEC3", "min": [0, 0, 0], "max": [columns, rows, 0]},
+            {"bufferView": 1, "componentType": 5123, "count": len(corners), "type": "SCALAR"},
+        ],
+        "bufferViews": [
+            {"buffer": 0, "byteOffset": 0, "byteLength": len(positions)},
+            {"buffer": 0, "byteOffset": len(positions), "byteLength": 2 * len(corners)},
+        ],
+        "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64,"
+                     + __import__("base64").b64encode(data).decode()}],
+    })
+
+
 def huge_chunk_glb():
     json_header = struct.pack("<II", 0xFFFFFFF0, 0x4E4F534A)  # "JSON"
     body = b'{"asset":{"version":"2.0"}} ' + b" " * 0
@@ -144,11 +178,15 @@ def write_all(folder):
     write(folder, "float_in_p.dae",
           collada("", '<node><instance_geometry url="#tri"/></node>',
                   collada_triangle(p="0 1 2.5")))
+    for name, token in (("huge_in_p.dae", "1e30"), ("word_in_p.dae", "abc")):
+        write(folder, name, collada("", '<node><instance_geometry url="#tri"/></node>',
+                                    collada_triangle(p="0 1 " + token)))
     write(folder, "huge_chunk.glb", huge_chunk_glb())
     write(folder, "child_twice.gltf", child_twice(41))
     write(folder, "many_rows.ply", many_rows_ply())
     write(folder, "many_rows_text.ply", many_rows_text_ply())
     write(folder, "many_triangles.stl", many_triangles_stl())
+    write(folder, "instanced.gltf", instanced())
 
 
 def write_slow(path, n):
