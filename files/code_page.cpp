@@ -128,8 +128,19 @@ bool inCodePage(char32_t c, unsigned) {
 
 #endif
 
-bool fits(char32_t c, unsigned codePage) {
+// What Windows takes in no file name, whatever the code page: the control
+// characters and < > : " / \ | ? *.
+bool windowsForbids(char32_t c) {
+    return c < 0x20 || (c < 0x80 && std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) !=
+                                        std::string_view::npos);
+}
+
+bool inCodePageHere(char32_t c, unsigned codePage) {
     return c != kNotUtf8 && inCodePage(c, codePage);
+}
+
+bool fits(char32_t c, unsigned codePage) {
+    return !windowsForbids(c) && inCodePageHere(c, codePage);
 }
 
 // Latin letters for the letters of U+00C0 to U+017F, capitals capitalised.
@@ -245,9 +256,10 @@ std::string upperAscii(std::string text) {
 
 // Shown as themselves, these show nothing or change how the rest is shown.
 bool showsNothing(char32_t c) {
-    return isCombiningMark(c) || (c >= 0x2000 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) ||
-           c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF) || (c >= 0xE0000 && c <= 0xE0FFF) ||
-           c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0x180E;
+    return c < 0x20 || c == 0x7F || isCombiningMark(c) || (c >= 0x2000 && c <= 0x206F) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF) ||
+           (c >= 0xE0000 && c <= 0xE0FFF) || c == 0x115F || c == 0x1160 || c == 0x3164 ||
+           c == 0x180E;
 }
 
 std::string quoted(char32_t c) {
@@ -266,21 +278,41 @@ std::string quoted(char32_t c) {
 
 constexpr std::size_t kMostListed = 8;
 
-std::string listOutside(const std::vector<char32_t>& text, unsigned codePage) {
-    std::vector<char32_t> outside;
+// The characters of `text` that `outside` says of, each once, as a list.
+template <typename Outside>
+std::string listOf(const std::vector<char32_t>& text, Outside outside) {
+    std::vector<char32_t> found;
     for (const char32_t c : text) {
-        if (!fits(c, codePage) && std::find(outside.begin(), outside.end(), c) == outside.end()) {
-            outside.push_back(c);
+        if (outside(c) && std::find(found.begin(), found.end(), c) == found.end()) {
+            found.push_back(c);
         }
     }
     std::string list;
-    for (std::size_t i = 0; i < outside.size() && i < kMostListed; ++i) {
+    for (std::size_t i = 0; i < found.size() && i < kMostListed; ++i) {
         if (i > 0) {
             list += ", ";
         }
-        list += quoted(outside[i]);
+        list += quoted(found[i]);
     }
-    return outside.size() > kMostListed ? list + ", …" : list;
+    return found.size() > kMostListed ? list + ", …" : list;
+}
+
+// Why the host cannot open a file of this name: what the code page lacks,
+// what Windows takes in no name, or both.
+std::string whyUnfit(const std::vector<char32_t>& text, unsigned codePage,
+                     const std::string& pageName) {
+    const std::string lacking = listOf(
+        text, [&](char32_t c) { return !windowsForbids(c) && !inCodePageHere(c, codePage); });
+    const std::string forbidden = listOf(text, windowsForbids);
+    std::string why;
+    if (!lacking.empty()) {
+        why = "it reads file names in " + pageName + ", which has no " + lacking;
+    }
+    if (!forbidden.empty()) {
+        why += (why.empty() ? "" : "; ") + std::string("Windows takes no ") + forbidden +
+               " in a file name";
+    }
+    return why;
 }
 
 // The name without its extension, as std::filesystem::path::stem() has it:
@@ -362,8 +394,7 @@ std::optional<UnfitName> unfitName(std::string_view name, unsigned codePage) {
     if (fitsCodePage(name, codePage)) {
         return std::nullopt;
     }
-    return UnfitName{"it reads file names in " + codePageName(codePage) + ", which has no " +
-                         listOutside(decode(name), codePage),
+    return UnfitName{whyUnfit(decode(name), codePage, codePageName(codePage)),
                      nameInCodePage(name, codePage)};
 }
 

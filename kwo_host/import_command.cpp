@@ -461,13 +461,16 @@ int runImport(const ImportCommand& command, const volatile std::sig_atomic_t& st
                             : importEach(jobs, options, command.fence, stop);
 }
 
-fs::path importInto(const fs::path& model, const fs::path& folder, const FenceOptions& fence,
-                    const volatile std::sig_atomic_t& stop) {
+fs::path importInto(const fs::path& model, const fs::path& folder, int width, int height,
+                    const FenceOptions& fence, const volatile std::sig_atomic_t& stop) {
     const ImportJob job = namedForHost(model, folder);
+    kwo_import::ImportOptions options;
+    options.frame.width = width;
+    options.frame.height = height;
     kwo_import::ImportReport report;
     {
         BarProgress progress(stop);
-        report = importFenced(job.input, job.output, {}, fence, stop, progress);
+        report = importFenced(job.input, job.output, options, fence, stop, progress);
     }
     printDescription(job.input, report);
     noteRenamed(job);

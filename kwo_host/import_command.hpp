@@ -61,11 +61,12 @@ extern const char* const kImportMissing;
 
 #if defined(KWO_HOST_IMPORT)
 
-// The model as the import makes it with its defaults, written into `folder`
-// under the model's name with .asc; returns that file.
+// The model as the import makes it with its defaults, fitted to a frame of
+// width x height, written into `folder` under the model's name with .asc;
+// returns that file.
 std::filesystem::path importInto(const std::filesystem::path& model,
-                                 const std::filesystem::path& folder, const FenceOptions& fence,
-                                 const volatile std::sig_atomic_t& stop);
+                                 const std::filesystem::path& folder, int width, int height,
+                                 const FenceOptions& fence, const volatile std::sig_atomic_t& stop);
 
 #endif
 

@@ -134,12 +134,16 @@ void placeModule(ModulePlace& place, const fs::path& module, const ModelSource& 
     }
 }
 
-void importIntoStaging(ModulePlace& place, ModelSource& source, const FenceOptions& fence) {
+void importIntoStaging(ModulePlace& place, ModelSource& source, int width, int height,
+                       const FenceOptions& fence) {
 #if defined(KWO_HOST_IMPORT)
     makeStagingFolder(place);
-    source.modelFile = importInto(source.modelFile, place.staging->path(), fence, stopRequested);
+    source.modelFile =
+        importInto(source.modelFile, place.staging->path(), width, height, fence, stopRequested);
 #else
     (void)place;
+    (void)width;
+    (void)height;
     (void)fence;
     throw Failure("cannot render " + utf8Of(source.modelFile) + ": " + kImportMissing);
 #endif

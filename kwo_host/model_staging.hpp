@@ -58,8 +58,10 @@ struct ModulePlace {
 void placeModule(ModulePlace& place, const std::filesystem::path& module,
                  const ModelSource& source);
 
-// The model imported with the import's defaults into the staging folder;
-// source.modelFile becomes its result. Without the import, a Failure.
-void importIntoStaging(ModulePlace& place, ModelSource& source, const FenceOptions& fence);
+// The model imported with the import's defaults, fitted to the frame it is
+// rendered in, into the staging folder; source.modelFile becomes its result.
+// Without the import, a Failure.
+void importIntoStaging(ModulePlace& place, ModelSource& source, int width, int height,
+                       const FenceOptions& fence);
 
 } // namespace kwo_host

@@ -197,7 +197,7 @@ int runRender(RenderOptions o) {
     }
     ModulePlace place;
     if (source.imported) {
-        importIntoStaging(place, source, o.fence);
+        importIntoStaging(place, source, o.width, o.height, o.fence);
     }
     requireReadableModel(source.modelFile);
     placeModule(place, module, source);

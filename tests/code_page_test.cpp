@@ -48,6 +48,8 @@ TEST(CodePage, KeepsWhatFitsAndWritesTheRestCloseBy) {
          "b",
          "a_b"},
         {"a character beyond the BMP", 1252, "\xF0\x9F\xAB\x96 pot", "_ pot"},
+        {"characters Windows takes in no name", 1252, "a?b:c<d>|\"e*.obj", "a_b_c_d_e_.obj"},
+        {"a control character", 1252, "e\x1B[31mX", "e_[31mX"},
         {"Cyrillic under 1251", 1251, "чайник.obj", "чайник.obj"},
         {"é under 1251", 1251, "théière", "theiere"},
         {"CJK under 932", 932, "模型.obj", "模型.obj"},
@@ -99,6 +101,9 @@ TEST(CodePage, SaysWhichCharactersDoNotFit) {
          "which has no U+202E"},
         {"a combining mark by its number", "e\xCC\x81", "which has no U+0301"},
         {"a byte that is not UTF-8", "a\xC3", "which has no a byte that is not UTF-8"},
+        {"what Windows takes in no name", "a?b", "Windows takes no \"?\" in a file name"},
+        {"a control character by its number", "e\x1B", "Windows takes no U+001B in a file name"},
+        {"both", "ч?", "which has no \"ч\"; Windows takes no \"?\" in a file name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

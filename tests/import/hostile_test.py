@@ -337,18 +337,24 @@ class MessagesTest(HostileCase):
         status, said, _, _ = self.finish(self.start("import", "bad.stl", "-o", "out.asc"))
         self.assertEqual(status, 1, said)
         line = last_line(said)
-        self.assertRegex(line, r'^kwo-host: cannot import bad.stl: assimp cannot read it: "')
+        self.assertRegex(line, r'^kwo-host: cannot import bad.stl: this STL file cannot be read: '
+                               r'.*\(assimp cannot read it: "')
         self.assertIn("\u2026", line)
-        self.assertLess(len(line), 320, line)
+        quoted = line[line.index('assimp cannot read it: "') + 24:line.rindex('")')]
+        self.assertLessEqual(len(quoted), 200, line)
 
     @unittest.skipIf(WINE_ARG, "Windows names hold neither control characters nor other bytes")
     def test_control_characters_and_other_bytes_in_names_are_shown_harmless(self):
-        shutil.copy(os.path.join(HERE, "fixtures", "house.obj"), self.dir)
+        shutil.copy(os.path.join(HERE, "fixtures", "house.obj"),
+                    os.path.join(self.dir.encode(), b"e\x1b[31mX\xff.obj"))
         with open(os.path.join(self.dir, "bad.obj"), "w") as f:
             f.write("v 0 0 0\n")
         for args, shown, stream in [
-                (["import", "house.obj", "-o", b"e\x1b[31mX\xff.asc"],
-                 "wrote e?[31mX\\xFF.asc: 1 mesh, 10 vertices, 16 faces\n", "out"),
+                # Written under a name the host can open, and said so.
+                (["import", b"e\x1b[31mX\xff.obj"],
+                 "wrote e_[31mX_.asc: 1 mesh, 10 vertices, 16 faces\n", "out"),
+                (["import", b"e\x1b[31mX\xff.obj"],
+                 "kwo-host: note: e?[31mX\\xFF.obj is written as e_[31mX_.asc for the host", "err"),
                 (["import", "bad.obj", "-o", b"e\x1b]0;owned\x07\xfe.asc"],
                  None, "err"),
                 (["import", b"bad\x1b[2J\xc3.obj"],
@@ -360,8 +366,9 @@ class MessagesTest(HostileCase):
                                   repr(out + err))
                 if shown is not None:
                     self.assertIn(shown, out if stream == "out" else err)
-        # The failed import's output was never written; the good one was, by its own name.
-        self.assertTrue(os.path.exists(os.path.join(self.dir.encode(), b"e\x1b[31mX\xff.asc")))
+        # The failed import's output was never written; the good one was, by a name the
+        # host can open.
+        self.assertTrue(os.path.exists(os.path.join(self.dir.encode(), b"e_[31mX_.asc")))
         self.assertFalse(os.path.exists(os.path.join(self.dir.encode(), b"e\x1b]0;owned\x07\xfe.asc")))
 
     @unittest.skipIf(WINE_ARG, "Linux's file systems and limits")

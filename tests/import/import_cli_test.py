@@ -161,6 +161,17 @@ class ImportTest(ImportCase):
                             "--save-settings", blk)
         one_step = host.read_raw(self.path("one.raw"), 640, 480)
         self.assertSamePixels(one_step, two_steps, "house.obj rendered directly")
+        # At another size the model is fitted to the frame it is rendered in.
+        for width, height in [(320, 200), (1024, 768)]:
+            with self.subTest(f"{width}x{height}"):
+                fitted = self.path(f"house-{width}.asc")
+                self.host_ok("import", self.fixture("house.obj"), "-o", fitted,
+                             "--fit", f"{width}x{height}")
+                want = self.render_raw(f"two-{width}.raw", "--model", fitted, "--frames", "45",
+                                       width=width, height=height)
+                got = self.render_raw(f"one-{width}.raw", "--model", self.fixture("house.obj"),
+                                      "--frames", "45", width=width, height=height)
+                self.assertSamePixels(got, want, f"house.obj rendered at {width}x{height}")
         lines = done.stdout.splitlines()
         self.assertTrue(lines[0].startswith("house.obj: 1 mesh, 16 triangles"), lines)
         self.assertIn("Object has 16 faces", lines)
