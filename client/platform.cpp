@@ -1,5 +1,7 @@
 #include "platform.hpp"
 
+#include <algorithm>
+
 #if defined(_WIN32)
 #include <windows.h>
 // windows.h comes first.
@@ -98,6 +100,9 @@ namespace {
 // The hook sees only this thread's windows: the thread that drives the effect.
 thread_local HHOOK boxHook = nullptr;
 thread_local std::vector<std::string> answeredBoxes;
+// The boxes answered and not yet gone: a box can be activated again before
+// its OK arrives (on a busy system), and is still one box.
+thread_local std::vector<HWND> openBoxes;
 
 bool isMessageBox(HWND window) {
     return isDialog(window) && GetDlgItem(window, kMessageBoxText) != nullptr;
@@ -105,12 +110,14 @@ bool isMessageBox(HWND window) {
 
 // Each box is read and closed as it comes up, before anyone has to see it.
 LRESULT CALLBACK answerMessageBox(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        const HWND window = reinterpret_cast<HWND>(wParam);
-        if (isMessageBox(window)) {
-            answeredBoxes.push_back(windowText(window) + ": " + itemText(window, kMessageBoxText));
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-        }
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    const auto open = std::find(openBoxes.begin(), openBoxes.end(), window);
+    if (code == HCBT_ACTIVATE && open == openBoxes.end() && isMessageBox(window)) {
+        answeredBoxes.push_back(windowText(window) + ": " + itemText(window, kMessageBoxText));
+        openBoxes.push_back(window);
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    } else if (code == HCBT_DESTROYWND && open != openBoxes.end()) {
+        openBoxes.erase(open);
     }
     return CallNextHookEx(boxHook, code, wParam, lParam);
 }
