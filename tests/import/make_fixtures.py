@@ -367,9 +367,11 @@ def write_torus_ply(path, n):
         f.write(b"".join(struct.pack("<B3i", 3, *t) for t in triangles))
 
 
-def write_too_large(path):
-    """A 256 x 128 grid (65 536 triangles) placed by 62 nodes: 4 063 232 faces."""
-    columns, rows = 256, 128
+def instanced_grid(columns, rows, copies, index_format, uri=None):
+    """A glTF document of one grid of columns x rows quads placed by `copies`
+    nodes, one unit apart along z, and its buffer's bytes. Indices are packed
+    as `index_format` ("H" or "I"); the buffer is the file `uri`, or inside the
+    document when there is none."""
     positions = b"".join(struct.pack("<3f", x, y, 0.0) for y in range(rows + 1)
                          for x in range(columns + 1))
     corners = []
@@ -377,9 +379,10 @@ def write_too_large(path):
         for x in range(columns):
             p = y * (columns + 1) + x
             corners += [p, p + 1, p + columns + 2, p, p + columns + 2, p + columns + 1]
-    indices = struct.pack(f"<{len(corners)}I", *corners)
+    indices = struct.pack(f"<{len(corners)}{index_format}", *corners)
     data = positions + indices
-    copies = 62
+    if uri is None:
+        uri = "data:application/octet-stream;base64," + base64.b64encode(data).decode()
     gltf = {
         "asset": {"version": "2.0"},
         "scene": 0,
@@ -389,14 +392,21 @@ def write_too_large(path):
         "accessors": [
             {"bufferView": 0, "componentType": 5126, "count": (columns + 1) * (rows + 1),
              "type": "VEC3", "min": [0, 0, 0], "max": [columns, rows, 0]},
-            {"bufferView": 1, "componentType": 5125, "count": len(corners), "type": "SCALAR"},
+            {"bufferView": 1, "componentType": {"H": 5123, "I": 5125}[index_format],
+             "count": len(corners), "type": "SCALAR"},
         ],
         "bufferViews": [
             {"buffer": 0, "byteOffset": 0, "byteLength": len(positions)},
             {"buffer": 0, "byteOffset": len(positions), "byteLength": len(indices)},
         ],
-        "buffers": [{"byteLength": len(data), "uri": os.path.basename(path) + ".bin"}],
+        "buffers": [{"byteLength": len(data), "uri": uri}],
     }
+    return gltf, data
+
+
+def write_too_large(path):
+    """A 256 x 128 grid (65 536 triangles) placed by 62 nodes: 4 063 232 faces."""
+    gltf, data = instanced_grid(256, 128, 62, "I", os.path.basename(path) + ".bin")
     with open(path + ".bin", "wb") as f:
         f.write(data)
     with open(path, "w") as f:

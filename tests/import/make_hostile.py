@@ -27,10 +27,13 @@ limits, and leave the disk as it was.
                         (64 000 000 triangles placed, 1.7 MB)
 """
 
+import base64
 import json
 import os
 import struct
 import sys
+
+import make_fixtures
 
 TRIANGLE = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0)]
 
@@ -88,7 +91,7 @@ def gltf(nodes, extra=None):
         "bufferViews": [{"buffer": 0, "byteLength": len(data)}],
         "buffers": [{"byteLength": len(data),
                      "uri": "data:application/octet-stream;base64,"
-                            + __import__("base64").b64encode(data).decode()}],
+                            + base64.b64encode(data).decode()}],
     }
     doc.update(extra or {})
     return json.dumps(doc)
@@ -106,32 +109,8 @@ def child_twice(levels):
 
 def instanced(columns=250, rows=200, copies=640):
     """A grid of columns x rows quads, its buffer inside, under `copies` nodes."""
-    positions = b"".join(struct.pack("<3f", x, y, 0.0) for y in range(rows + 1)
-                         for x in range(columns + 1))
-    corners = []
-    for y in range(rows):
-        for x in range(columns):
-            p = y * (columns + 1) + x
-            corners += [p, p + 1, p + columns + 2, p, p + columns + 2, p + columns + 1]
-    data = positions + struct.pack(f"<{len(corners)}H", *corners)
-    return json.dumps({
-        "asset": {"version": "2.0"},
-        "scene": 0,
-        "scenes": [{"nodes": list(range(copies))}],
-        "nodes": [{"mesh": 0, "translation": [0, 0, float(i)]} for i in range(copies)],
-        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
-        "accessors": [
-            {"bufferView": 0, "componentType": 5126, "count": (columns + 1) * (rows + 1),
-             "type": "VEC3", "min": [0, 0, 0], "max": [columns, rows, 0]},
-            {"bufferView": 1, "componentType": 5123, "count": len(corners), "type": "SCALAR"},
-        ],
-        "bufferViews": [
-            {"buffer": 0, "byteOffset": 0, "byteLength": len(positions)},
-            {"buffer": 0, "byteOffset": len(positions), "byteLength": 2 * len(corners)},
-        ],
-        "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64,"
-                     + __import__("base64").b64encode(data).decode()}],
-    })
+    gltf, _ = make_fixtures.instanced_grid(columns, rows, copies, "H")
+    return json.dumps(gltf)
 
 
 def huge_chunk_glb():

@@ -265,12 +265,11 @@ export async function downloadBy(page, click) {
   return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
 }
 
-// Files dropped onto the page, as a user drags them from a file manager.
+// Files dropped onto the page, as a user drags them from a file manager; each
+// given by its bytes, its text (as UTF-8) or a path to read.
 export async function dropFiles(page, files) {
-  const list = files.map(({ name, path, bytes }) => ({
-    name,
-    base64: (bytes ?? readFileSync(path)).toString('base64'),
-  }));
+  const contentOf = ({ path, bytes, text }) => bytes ?? (text === undefined ? readFileSync(path) : Buffer.from(text));
+  const list = files.map((file) => ({ name: file.name, base64: contentOf(file).toString('base64') }));
   await page.evaluate((dropped) => {
     const transfer = new DataTransfer();
     for (const { name, base64 } of dropped) {

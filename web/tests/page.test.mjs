@@ -18,7 +18,7 @@ import {
   closeOnly,
   closePage,
   downloadBy,
-  dropFiles as dropBytes,
+  dropFiles,
   firstDifference,
   hostFrame,
   hostGif,
@@ -173,17 +173,6 @@ async function pngWords(page, bytes) {
     return { width: bitmap.width, height: bitmap.height, words };
   }, bytes.toString('base64'));
   return { ...decoded, words: Uint32Array.from(decoded.words) };
-}
-
-// Files dropped onto the page, as a user drags them from a file manager.
-async function dropFiles(page, files) {
-  await page.evaluate((list) => {
-    const transfer = new DataTransfer();
-    for (const { name, text } of list) {
-      transfer.items.add(new File([text], name));
-    }
-    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, files);
 }
 
 function settingsFile(bytes) {
@@ -1313,7 +1302,7 @@ describe('names never collide', () => {
       await waitForPasses(page, 1);
       for (const files of drops) {
         const names = files.map((file) => file.name);
-        await dropBytes(page, files);
+        await dropFiles(page, files);
         if (names.some((name) => /\.asc$/i.test(name))) {
           await page.waitForFunction((n) => document.querySelectorAll('#notices li[data-kind="loaded"]').length >= n, 1);
         } else {
