@@ -177,16 +177,6 @@ std::string hexText(std::uint32_t value, int digits) {
     return text;
 }
 
-// The stand-in's list is upper case in ASCII letters only, as it matches names.
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 // The name's bytes behind the two words, without the one terminator a block
 // may end in; a byte no file name has makes it no name.
 std::string nameFault(const Bytes& block, std::string& name) {
@@ -232,7 +222,8 @@ std::string PageHost::settingsBlockFault(const Bytes& block) const {
         return fault;
     }
     const std::vector<std::string> models = modelList();
-    if (!name.empty() && std::find(models.begin(), models.end(), upperCase(name)) == models.end()) {
+    if (!name.empty() &&
+        std::find(models.begin(), models.end(), kwo_win32::upperCaseText(name)) == models.end()) {
         return "it names " + name + ", which is not in the model list: open that model first";
     }
     return "";

@@ -94,6 +94,22 @@ describe('names the host can open', () => {
     });
   }
 
+  test('a settings block that names théière.asc in lower case restores THÉIÈRE.ASC', async () => {
+    const page = await openServedPage(browser, served.url, { model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    await page.setInputFiles('#openModels', { name: 'théière.asc', mimeType: 'text/plain', buffer: cube });
+    await waitForLoad(page);
+    const block = Buffer.from([1, 0, 0, 0, 0xff, 0xff, 0xff, 0, ...Buffer.from('théière.asc')]);
+    await page.setInputFiles('#loadSettings', { name: 'stored.blk', mimeType: 'application/octet-stream', buffer: block });
+    await page.waitForFunction(() => [...document.querySelectorAll('#notices li')]
+      .some((item) => item.dataset.kind === 'saved'), null, { timeout: 30000 });
+    const shown = await notices(page);
+    assert.deepEqual(shown.filter((notice) => notice.kind === 'saved'),
+      [{ kind: 'saved', caption: 'Restored', text: 'stored.blk: on, colour #ffffff, model THÉIÈRE.ASC' }]);
+    assert.equal(await page.$eval('#model', (select) => select.value), 'THÉIÈRE.ASC', 'the list shows its model');
+    await closePage(page);
+  });
+
   const imported = [
     { title: 'ASCII', name: 'house.obj', written: 'house.asc' },
     { title: 'é under 1252', name: 'théière.obj', written: 'théière.asc' },
