@@ -625,15 +625,21 @@ class SettingsTest(KwoHostCase):
     def test_block_from_a_file_is_used_as_it_is(self):
         folder = self.path("models")
         os.mkdir(folder)
-        shutil.copy(os.path.join(MODELS, "steps.asc"), os.path.join(folder, "my.asc"))
-        # Another letter case, as a block written on Windows may have it.
-        stored = self.write("stored.bin", block(1, 0xABCDEF, b"MY.ASC"))
-        restored = self.render_raw("restored.raw", "--load-settings", stored,
-                                   "--model-dir", folder, "--frames", "5")
-        direct = self.render_raw("direct.raw", "--model", os.path.join(folder, "my.asc"),
-                                 "--color", "0xABCDEF", "--frames", "5")
-        self.assertSamePixels(restored, direct, "the restored instance")
-        self.assertIn(0xABCDEF, restored)
+        # Another letter case, as a block written on Windows or saved from the
+        # upper-case list may have it (the block holds the system's code page,
+        # UTF-8 here).
+        cases = [("ASCII", "my.asc", b"MY.ASC"),
+                 ("Windows-1252 capitals", "théière.asc", "THÉIÈRE.ASC".encode())]
+        for what, file, name in cases:
+            with self.subTest(what):
+                shutil.copy(os.path.join(MODELS, "steps.asc"), os.path.join(folder, file))
+                stored = self.write("stored.bin", block(1, 0xABCDEF, name))
+                restored = self.render_raw("restored.raw", "--load-settings", stored,
+                                           "--model-dir", folder, "--frames", "5")
+                direct = self.render_raw("direct.raw", "--model", os.path.join(folder, file),
+                                         "--color", "0xABCDEF", "--frames", "5")
+                self.assertSamePixels(restored, direct, "the restored instance")
+                self.assertIn(0xABCDEF, restored)
         off = self.write("off.bin", block(0, 0xABCDEF, b"my.asc"))
         dark = self.render_raw("dark.raw", "--load-settings", off, "--model-dir", folder,
                                "--frames", "5", "--background", "0x112233")

@@ -64,13 +64,18 @@ fs::path findInFolder(const fs::path& folder, const std::string& name) {
     if (fs::exists(exact, error)) {
         return exact;
     }
-    const std::string wanted = kwo_files::lowerCase(utf8Of(exact.filename()));
+    // Letter case as the effect's list and file system see it (Windows-1252's
+    // capitals); of entries that differ only in case the first in byte order wins.
+    const std::string wanted = kwo_files::upperCase1252(utf8Of(exact.filename()));
+    fs::path found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (kwo_files::lowerCase(utf8Of(entry.path().filename())) == wanted) {
-            return entry.path();
+        const fs::path& candidate = entry.path();
+        if (kwo_files::upperCase1252(utf8Of(candidate.filename())) == wanted &&
+            (found.empty() || candidate.filename().native() < found.filename().native())) {
+            found = candidate;
         }
     }
-    return {};
+    return found;
 }
 
 ModelSource sourceFromSettingsFile(const std::string& settingsFile, const std::string& modelDir,
