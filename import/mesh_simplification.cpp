@@ -56,6 +56,9 @@ std::vector<std::size_t> sharesOf(const std::vector<long long>& parts, long long
 // meshoptimizer's calls, checking in between them.
 std::vector<std::uint32_t> simplifiedCorners(const ImportedMesh& mesh, std::size_t faces,
                                              ImportProgress& progress) {
+    if (faces == 0) {
+        return {};
+    }
     const std::size_t wanted = 3 * faces;
     std::vector<std::uint32_t> out(mesh.corners.size());
     std::size_t corners = collapsed(mesh, out, wanted);

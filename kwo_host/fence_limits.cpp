@@ -1,6 +1,7 @@
 #include "fence_limits.hpp"
 
 #include "files/path_text.hpp"
+#include "import/confined_files.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -36,30 +37,6 @@ constexpr int kFolderDepth = 2;
 bool endsName(char c) {
     return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\'' || c == '/' || c == '\\' ||
            c == '<' || c == '>' || c == '#' || c == '?' || c == '=';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = static_cast<char>(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// glTF's uri is percent-encoded.
-std::string percentDecoded(const std::string& word) {
-    std::string out;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const int high = i + 2 < word.size() ? hexValue(word[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(word[i + 2]) : -1;
-        if (word[i] == '%' && low >= 0) {
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += word[i];
-        }
-    }
-    return out;
 }
 
 // The regular files beside the model and below, by name in lower case (a
@@ -103,7 +80,7 @@ unsigned long long namedBytes(const std::string& text,
         }
         if (!word.empty()) {
             const std::string name = kwo_files::lowerCase(
-                word.find('%') == std::string::npos ? word : percentDecoded(word));
+                word.find('%') == std::string::npos ? word : kwo_import::percentDecoded(word));
             if (const auto found = sizes.find(name); found != sizes.end()) {
                 bytes += found->second;
                 sizes.erase(found);
