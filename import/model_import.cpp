@@ -65,8 +65,8 @@ unsigned long long stepsBytes(const ImportedModel& model, const ImportOptions& o
     for (const ImportedMesh& mesh : model.meshes) {
         largestFaces = std::max<unsigned long long>(largestFaces, mesh.faceCount());
         largestVertices = std::max<unsigned long long>(largestVertices, mesh.vertexCount());
-        closure =
-            std::max<unsigned long long>(closure, 8 * std::bit_ceil(2 * mesh.corners.size() + 16));
+        closure = std::max<unsigned long long>(closure,
+                                               8ull * std::bit_ceil(2 * mesh.corners.size() + 16));
     }
     const bool merged = model.meshes.size() > kMostMeshBlocks;
     if (merged) {
@@ -215,7 +215,8 @@ ImportedModel prepareModel(const SourceRecords& records, const std::string& exte
 }
 
 ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
-                              const ImportOptions& options, ImportReport& report) {
+                              const ImportOptions& options, ImportReport& report,
+                              ImportProgress& progress) {
     report.up = options.up ? *options.up : kAscUpAxis;
     // Its up axis is the file's already; another is turned there as from any source.
     if (options.up && options.up->axis != kAscUpAxis.axis) {
@@ -224,8 +225,7 @@ ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
     report.sourceMeshes = model.meshes.size();
     report.sourceTriangles = model.faceCount();
     requireSourceSize(model.faceCount(), options);
-    ImportProgress quiet;
-    BudgetedProgress budgeted(quiet, options.budget);
+    BudgetedProgress budgeted(progress, options.budget);
     return finishModel(std::move(model), name, options, report, budgeted);
 }
 
@@ -254,7 +254,7 @@ ImportReport importModel(const std::filesystem::path& input, const std::filesyst
         const std::string name = kwo_files::utf8Of(input.stem());
         ImportedModel model;
         if (lowerExtension(input) == ".asc") {
-            model = prepareAscModel(readAscModel(input), name, options, report);
+            model = prepareAscModel(readAscModel(input), name, options, report, progress);
         } else {
             {
                 const SourceRecords records = read(input, budgeted);

@@ -71,9 +71,10 @@ ImportedModel prepareModel(const aiScene& scene, const std::string& extension,
 
 // The same steps on the meshes of a model file of the effect's own format
 // (asc_source.hpp): turned only when options.up names another axis than
-// the file's third.
+// the file's third. Its steps report to and are stopped through `progress`.
 ImportedModel prepareAscModel(ImportedModel model, const std::string& name,
-                              const ImportOptions& options, ImportReport& report);
+                              const ImportOptions& options, ImportReport& report,
+                              ImportProgress& progress);
 
 // Writes the model file; an existing `output` is replaced only when the new
 // one is whole. Throws ImportFailure ("cannot write OUTPUT: why").

@@ -144,5 +144,26 @@ TEST(ImportBudget, TheTimeIsLookedAtBetweenPieces) {
     EXPECT_EQ(failureOf(instancedGrid(10, 3), options, stages), "");
 }
 
+// Asks to stop at the first check-in.
+struct Stopping : kwo_import::ImportProgress {
+    bool stopRequested() override { return true; }
+};
+
+TEST(ImportBudget, AModelOfTheEffectsOwnFormatReportsToAndStopsThroughItsCaller) {
+    const kwo_import::SourceRecords records = instancedGrid(100, 1);
+    kwo_import::ImportedModel model;
+    model.meshes = {{"grid", records.meshes[0].vertices, records.meshes[0].triangles}};
+    kwo_import::ImportReport report;
+    Stopping stopping;
+    EXPECT_THROW(
+        kwo_import::prepareAscModel(model, "grid", withMemory(64 << 20, 1000), report, stopping),
+        kwo_import::ImportStopped);
+    CheckIns checks;
+    const kwo_import::ImportedModel simplified =
+        kwo_import::prepareAscModel(model, "grid", withMemory(64 << 20, 1000), report, checks);
+    EXPECT_LE(simplified.faceCount(), 1000);
+    EXPECT_GE(checks.count, 1);
+}
+
 } // namespace
 } // namespace import_test
