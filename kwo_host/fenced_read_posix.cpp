@@ -5,6 +5,7 @@
 #include "fence_supervisor.hpp"
 #include "fenced_read.hpp"
 #include "out_of_memory.hpp"
+#include "reader_exit_posix.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -199,7 +201,16 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
         }
         return replyOf(bytes, file, most);
     }
-    const int status = child.wait();
+    const std::optional<int> ended = exitWithin(child.pid, limits.deadline, stop);
+    if (!ended) {
+        child.kill();
+        if (stop != 0) {
+            throw kwo_import::ImportStopped{};
+        }
+        readerTookTooLong(file, limits);
+    }
+    child.pid = -1;
+    const int status = *ended;
     if (stop != 0) {
         throw kwo_import::ImportStopped{};
     }
