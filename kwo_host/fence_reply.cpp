@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace kwo_host {
 
@@ -37,14 +38,20 @@ unsigned long long mostReplyBytes(const FenceLimits& limits) {
                                   : std::numeric_limits<unsigned long long>::max();
 }
 
-void reserveForReply(std::string& bytes, unsigned long long most) {
+bool gatherReply(std::string& bytes, const char* piece, std::size_t size, unsigned long long most) {
+    bytes.append(piece, size);
     std::uint64_t length = 0;
     if (bytes.size() >= kLengthBytes && bytes.capacity() < (std::size_t{1} << 20)) {
         std::memcpy(&length, bytes.data(), kLengthBytes);
         const unsigned long long whole = std::min<unsigned long long>(length, most) + kLengthBytes;
-        bytes.reserve(static_cast<std::size_t>(
-            std::min<unsigned long long>(whole, std::numeric_limits<std::size_t>::max() / 2)));
+        try {
+            bytes.reserve(static_cast<std::size_t>(
+                std::min<unsigned long long>(whole, std::numeric_limits<std::size_t>::max() / 2)));
+        } catch (const std::bad_alloc&) {
+            // The length is the child's word; without the room the reply still grows.
+        }
     }
+    return bytes.size() <= kLengthBytes || bytes.size() - kLengthBytes <= most;
 }
 
 kwo_import::SourceRecords replyOf(std::string_view bytes, const std::filesystem::path& file,

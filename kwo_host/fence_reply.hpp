@@ -27,9 +27,11 @@ std::string replyHead(char kind, const std::string& body);
 // their bytes.
 unsigned long long mostReplyBytes(const FenceLimits& limits);
 
-// Room for the whole reply once its length has come, up to `most` bytes: a
-// large model's records are hundreds of megabytes.
-void reserveForReply(std::string& bytes, unsigned long long most);
+// Adds a piece of the reply as it comes, with room for the whole reply once
+// its length has come (a large model's records are hundreds of megabytes),
+// up to `most` bytes. False once the reply holds more than `most` bytes
+// after its length: more than the budget holds, which replyOf says.
+bool gatherReply(std::string& bytes, const char* piece, std::size_t size, unsigned long long most);
 
 // What the child wrote, read back: records, or the reader's own failure as
 // an ImportFailure, its text cleaned and cut to kMostReaderMessage. A reply

@@ -13,7 +13,8 @@
 
 namespace kwo_host {
 
-using FenceClock = std::chrono::steady_clock;
+// The budget's own clock: the limits' deadline is one of its times.
+using FenceClock = kwo_import::BudgetClock;
 
 // Each throws kwo_import::ReaderFailure with the message the user sees.
 [[noreturn]] void readerFailed(const std::string& message);

@@ -81,8 +81,6 @@ std::vector<std::string> childEnvironment(const FenceLimits& limits) {
     setLimit(RLIMIT_STACK, static_cast<rlim_t>(kStackBytes));
     const rlimit cpu{cpuSeconds(limits), cpuSeconds(limits) + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
     execve("/proc/self/exe", argv, envp);
     _exit(127);
 }
@@ -161,6 +159,7 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
     std::string bytes;
     std::vector<char> chunk(1 << 16);
     bool timedOut = false;
+    bool overBudget = false;
     for (;;) {
         if (stop != 0) {
             break;
@@ -184,14 +183,13 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
         if (n <= 0) {
             break;
         }
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
-        reserveForReply(bytes, most);
-        if (bytes.size() > most + sizeof(std::uint64_t)) {
-            break; // more than the budget holds: replyOf says so
+        if (!gatherReply(bytes, chunk.data(), static_cast<std::size_t>(n), most)) {
+            overBudget = true; // replyOf says so
+            break;
         }
     }
     close(ends[0]);
-    if (stop != 0 || timedOut || bytes.size() > most + sizeof(std::uint64_t)) {
+    if (stop != 0 || timedOut || overBudget) {
         child.kill();
         if (stop != 0) {
             throw kwo_import::ImportStopped{};

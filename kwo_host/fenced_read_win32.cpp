@@ -174,9 +174,7 @@ kwo_import::SourceRecords readInChild(const std::filesystem::path& file, const F
             got == 0) {
             break;
         }
-        bytes.append(chunk.data(), got);
-        reserveForReply(bytes, most);
-        if (bytes.size() > most + sizeof(std::uint64_t)) {
+        if (!gatherReply(bytes, chunk.data(), got, most)) {
             TerminateProcess(process.h, 1);
             return replyOf(bytes, file, most); // more than the budget holds: it says so
         }
