@@ -49,6 +49,7 @@ class MeshBuilder {
             if (index >= vertexCount_) {
                 outsideTheMesh(index);
             }
+            usedCount_ += used_[index] == kUnused ? 1 : 0;
             used_[index] = 0;
         }
     }
@@ -61,7 +62,7 @@ class MeshBuilder {
     // The used vertices where the placement puts them, joined by position;
     // used_ becomes each vertex's number among the joined ones.
     void weldUsed(const Placement& p) {
-        std::vector<float> placed(3 * std::size_t{vertexCount_});
+        std::vector<float> placed(3 * usedCount_);
         float* out = placed.data();
         for (std::uint32_t v = 0; v < vertexCount_; ++v) {
             if (used_[v] == kUnused) {
@@ -73,7 +74,6 @@ class MeshBuilder {
             }
             out += 3;
         }
-        placed.resize(static_cast<std::size_t>(out - placed.data()));
         WeldedPositions welded = weldPositions(std::move(placed));
         // The used vertices come in the same order again.
         std::size_t next = 0;
@@ -118,6 +118,7 @@ class MeshBuilder {
     const SourceMesh& mesh_;
     std::uint32_t vertexCount_;
     std::vector<std::uint32_t> used_;
+    std::size_t usedCount_ = 0; // the vertices the triangles name, placed for the weld
     std::vector<float> positions_;
     std::vector<std::uint32_t> corners_;
 };
