@@ -440,4 +440,9 @@ std::string upperCase1252(std::string_view text) {
     return out;
 }
 
+std::size_t utf8Length(std::string_view text) {
+    const Decoded d = decodeAt(text, 0);
+    return d.valid ? d.length : 0;
+}
+
 } // namespace kwo_files

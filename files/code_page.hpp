@@ -68,4 +68,9 @@ std::string renamedNote(std::string_view sourceName, unsigned codePage);
 // and so does a byte that is not UTF-8.
 std::string upperCase1252(std::string_view text);
 
+// The bytes the UTF-8 character at the start of `text` (not empty) takes, or
+// 0 where they begin none (overlong forms, surrogates and values past
+// U+10FFFF included).
+std::size_t utf8Length(std::string_view text);
+
 } // namespace kwo_files

@@ -1,5 +1,7 @@
 #include "printable_text.hpp"
 
+#include "code_page.hpp"
+
 #include <algorithm>
 
 namespace kwo_files {
@@ -16,46 +18,6 @@ struct Shown {
     std::size_t width() const { return as == As::escape ? 4 : 1; }
 };
 
-bool continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// The length of the UTF-8 character at the start of text, or 0 where the
-// bytes are none (overlong forms, surrogates and past U+10FFFF included).
-std::size_t characterLength(std::string_view text) {
-    const auto c = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the second byte's range
-    if (c < 0x80) {
-        return 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    const auto second = static_cast<unsigned char>(text[1]);
-    if (second < low || second > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!continuation(static_cast<unsigned char>(text[i]))) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 Shown shownAt(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[0]);
     if (c == '\t' || c == '\n' || c == '\r') {
@@ -64,7 +26,7 @@ Shown shownAt(std::string_view text) {
     if (c < 0x20 || c == 0x7F) {
         return {1, Shown::As::question};
     }
-    const std::size_t length = characterLength(text);
+    const std::size_t length = utf8Length(text);
     if (length == 0) {
         return {1, Shown::As::escape};
     }
