@@ -100,13 +100,23 @@ function onKey(event) {
 // each set in the order it came.
 let ready = false;
 const waiting = [];
+// The sets of files taken, one after another: each once the one before is
+// in; one that fails says so, and the next is taken all the same.
+let taking = Promise.resolve();
+
+function take(files) {
+  taking = taking.then(() => addModelFiles(files)).catch((error) => {
+    addNotice('page', 'Page', `the files could not be taken: ${error?.message ?? error}`);
+  });
+  return taking;
+}
 
 function takeFiles(files) {
   if (files.length === 0) {
     return;
   }
   if (ready) {
-    addModelFiles(files);
+    take(files);
   } else {
     waiting.push(files);
   }
@@ -176,10 +186,12 @@ export function wireIntake() {
   });
 }
 
-// The page is ready: the files that waited are taken, in the order they came.
+// The page is ready: the files that waited are taken, in the order they
+// came, before any that come from now on.
 export async function takeWaitingFiles() {
   ready = true;
   for (const files of waiting.splice(0)) {
-    await addModelFiles(files);
+    take(files);
   }
+  await taking;
 }

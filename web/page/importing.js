@@ -79,16 +79,29 @@ export function startImporter() {
   return importer.ready;
 }
 
+// The import's jobs (fileKinds, runImport), one after another: each starts
+// once the one before has settled, so no call is waiting on a worker that a
+// failed import ends.
+let lastJob = Promise.resolve();
+
+function inTurn(job) {
+  const run = lastJob.then(job);
+  lastJob = run.catch(() => null);
+  return run;
+}
+
 // What the page does with each of these files, by the import's extension
 // rule: 'asc' (open it), 'import' or '' (neither); null when the import did
 // not start. The answer waits for an import under way.
-export async function fileKinds(names) {
-  try {
-    await startImporter();
-    return await importCall('kinds', names);
-  } catch {
-    return null;
-  }
+export function fileKinds(names) {
+  return inTurn(async () => {
+    try {
+      await startImporter();
+      return await importCall('kinds', names);
+    } catch {
+      return null;
+    }
+  });
 }
 
 // "the page takes .asc model files, and imports .3ds, .dae, ...".
@@ -144,23 +157,25 @@ export function importOptions({ width, height }) {
   return { up: $('upAxis').value, faces: simplifyFaces() ?? 0, width, height };
 }
 
-// One model's files through the import: its .asc bytes and report, or the
-// import's message.
-export async function runImport(files, main, options) {
-  try {
-    await startImporter();
-    const result = await importCall('import', { files, main, ...options });
-    if (result.error !== undefined || result.memoryBytes > kKeptImportMemory) {
+// One model's files through the import, after the jobs before it: its .asc
+// bytes and report, or the import's message.
+export function runImport(files, main, options) {
+  return inTurn(async () => {
+    try {
+      await startImporter();
+      const result = await importCall('import', { files, main, ...options });
+      if (result.error !== undefined || result.memoryBytes > kKeptImportMemory) {
+        endImporter('ended');
+      }
+      if (result.error !== undefined && result.memory) {
+        return { error: `${result.error} (the page's import may use up to ${importer.memoryMiB} MiB)` };
+      }
+      return result;
+    } catch (error) {
       endImporter('ended');
+      return { error: `cannot import ${main}: the import stopped (${error.message})` };
     }
-    if (result.error !== undefined && result.memory) {
-      return { error: `${result.error} (the page's import may use up to ${importer.memoryMiB} MiB)` };
-    }
-    return result;
-  } catch (error) {
-    endImporter('ended');
-    return { error: `cannot import ${main}: the import stopped (${error.message})` };
-  }
+  });
 }
 
 // An import's report, as kwo-host import prints it: a notice, and kept in

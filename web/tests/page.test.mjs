@@ -1421,6 +1421,60 @@ describe('files taken at any moment', () => {
     });
     await closePage(page);
   });
+
+  // Drops and Fit to the frame that come while a broken OBJ imports, the
+  // moment it is sent to the import's worker: its failure ends that worker,
+  // and each still gets its own outcome in the history of reports.
+  const brokenObj = { name: 'broken.obj', text: 'v 1 2\nf 1 2 3 4 5\n' };
+  const house = { name: 'house.obj', text: objText };
+  const houseReport = /^house\.obj: 1 mesh, 2 triangles; up axis y \(the habit of OBJ files\)$/m;
+  const meanwhile = [
+    { title: 'an OBJ dropped', later: [{ drop: [house] }], reports: [houseReport], yours: ['HOUSE.ASC'] },
+    { title: 'an OBJ and an .asc dropped together', later: [{ drop: [house, { name: 'Mine.asc', text: cubeText }] }],
+      reports: [houseReport], yours: ['HOUSE.ASC', 'MINE.ASC'] },
+    { title: 'Fit to the frame', later: [{ click: 'fitModel' }],
+      reports: [/^fitted to a 640x480 frame, scaled by /m], yours: ['CUBE-FITTED.ASC'] },
+  ];
+  for (const { title, later, reports, yours } of meanwhile) {
+    test(`${title} while a broken OBJ imports: each file its own outcome`, async () => {
+      const broken = hostImport(scratch, [{ name: brokenObj.name, bytes: Buffer.from(brokenObj.text) }]);
+      assert.equal(broken.bytes, null, 'the broken OBJ does not import natively either');
+      const page = await openPage({ model: 'cube.asc', frames: 1 });
+      await waitForPasses(page, 1);
+      const encoded = (files) => files.map(({ name, text }) => ({ name, base64: Buffer.from(text).toString('base64') }));
+      await page.evaluate(({ first, then }) => {
+        const drop = (files) => {
+          const transfer = new DataTransfer();
+          for (const { name, base64 } of files) {
+            transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+          }
+          document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        };
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function postMessage(message, ...rest) {
+          post.call(this, message, ...rest);
+          if (message?.op === 'import') {
+            Worker.prototype.postMessage = post;
+            then.forEach((action) => (action.drop ? drop(action.drop) : document.getElementById(action.click).click()));
+          }
+        };
+        drop(first);
+      }, { first: encoded([brokenObj]), then: later.map((action) => (action.drop ? { drop: encoded(action.drop) } : action)) });
+      await page.waitForFunction((n) => document.getElementById('reportCount').textContent === String(n),
+        reports.length + 1, { timeout: 60000 }).catch(() => {});
+      const history = await page.$$eval('#reportList li', (items) => items.map((item) => ({
+        caption: item.querySelector('b').textContent, text: item.querySelector('span').textContent })));
+      assert.deepEqual(history[0], { caption: 'Not imported', text: broken.message }, JSON.stringify(history));
+      assert.equal(history.length, reports.length + 1, JSON.stringify(history));
+      reports.forEach((report, i) => {
+        assert.equal(history[i + 1].caption, 'Imported', JSON.stringify(history));
+        assert.match(history[i + 1].text, report);
+      });
+      assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], Yours: yours });
+      assert.deepEqual((await notices(page)).filter((notice) => notice.caption === 'Not opened'), []);
+      await closePage(page);
+    });
+  }
 });
 
 describe('the details', () => {
