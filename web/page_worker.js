@@ -365,12 +365,16 @@ const operations = {
   },
 
   // The person's models kept from an earlier visit ([{ name, blob }]) join
-  // the folder as opened files, none of them loaded; each as it became.
+  // the folder as opened files, none of them loaded; each as it became, in
+  // the order given, or { name, stored: null, why } for one that cannot be
+  // read.
   async addKept(files) {
     const added = [];
     for (const { name, blob } of files) {
       try {
         added.push(named(name, writeOpened(name, await readFile(blob, name))));
+      } catch (error) {
+        added.push({ name, stored: null, why: error?.message ?? String(error) });
       } finally {
         watched = null;
       }

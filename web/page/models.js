@@ -90,7 +90,8 @@ function sayRenamed(from, { wanted, listed }) {
 
 
 // The person's models kept from an earlier visit, back in the list (none of
-// them loaded). One whose name the list has by now is renamed, kept so.
+// them loaded). One whose name the list has by now is renamed, kept so; one
+// that cannot be read back is left out, and the page says so.
 export async function bringBackKept() {
   const kept = await keptModels();
   if (kept.length === 0) {
@@ -98,7 +99,9 @@ export async function bringBackKept() {
   }
   const { added } = await act('addKept', kept);
   for (const [i, file] of added.entries()) {
-    if (file.stored !== kept[i].name) {
+    if (file.stored === null) {
+      addNotice('page', 'Not kept', `${kept[i].name} could not be read back from this browser's storage (${file.why}).`);
+    } else if (file.stored !== kept[i].name) {
       sayRenamed(kept[i].name, file);
       await renameKept(kept[i].name, file.stored, kept[i].blob);
     }

@@ -1240,6 +1240,38 @@ describe('the person\'s models stay', () => {
     await closePage(page);
   });
 
+  test('a kept entry that cannot be read back is reported, and the page starts with the others', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
+    await waitForNotices(page, [kept]);
+    await waitForKept(page);
+    // An entry beside it that holds no file's bytes.
+    await page.evaluate(async () => {
+      const opening = indexedDB.open('orx-page', 1);
+      const db = await new Promise((resolve, reject) => {
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+      });
+      const transaction = db.transaction('models', 'readwrite');
+      transaction.objectStore('models').put('no bytes here', 'Lost.asc');
+      await new Promise((resolve, reject) => {
+        transaction.oncomplete = resolve;
+        transaction.onerror = () => reject(transaction.error);
+      });
+      db.close();
+    });
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], Yours: ['MINE.ASC'] });
+    const lost = (await notices(page)).filter((notice) => notice.caption === 'Not kept');
+    assert.equal(lost.length, 1, JSON.stringify(await notices(page)));
+    assert.match(lost[0].text, /^Lost\.asc could not be read back from this browser's storage \(.+\)\.$/);
+    await page.selectOption('#model', 'MINE.ASC');
+    await waitForNotices(page, [kept]);
+    await closePage(page);
+  });
+
   // Storage the browser refuses, or that is full: a notice, and the page
   // works on with the model until it is closed.
   const failures = [
