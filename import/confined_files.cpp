@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -297,7 +298,11 @@ std::string modelFileBytes(const fs::path& file) {
         throw ImportFailure(modelFailure(opened));
     }
     // Sized first, so that running out of memory is std::bad_alloc rather
-    // than a read that stops early and looks like a file cut short.
+    // than a read that stops early and looks like a file cut short; a size
+    // past what a 32-bit address holds is no smaller size.
+    if (opened.size > std::string().max_size()) {
+        throw std::bad_alloc();
+    }
     std::string bytes(static_cast<std::size_t>(opened.size), '\0');
     if (std::fread(bytes.data(), 1, bytes.size(), opened.file.get()) != bytes.size()) {
         throw ImportFailure("it cannot be read");

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace kwo_host {
 
@@ -34,6 +35,10 @@ struct NoProgress : kwo_import::ImportProgress {};
     } catch (const kwo_import::ImportFailure& failure) {
         kind = kFailureReply;
         body = failure.what();
+    } catch (const std::bad_alloc&) {
+        // A size no memory could hold, thrown as such (a failed new ends the
+        // child at once already).
+        std::_Exit(kOutOfMemory);
     }
     const bool written = writeOut(replyHead(kind, body)) && writeOut(body);
     // Nothing is left to do: the scene's memory goes with the process, at once.

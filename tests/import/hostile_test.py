@@ -343,6 +343,22 @@ class MessagesTest(HostileCase):
         quoted = line[line.index('assimp cannot read it: "') + 24:line.rindex('")')]
         self.assertLessEqual(len(quoted), 200, line)
 
+    @unittest.skipUnless(WINE_ARG, "only a 32-bit reader cannot hold the file")
+    def test_a_file_larger_than_32_bits_hold_is_too_large_not_cut_short(self):
+        # A PLY of 4.4 GB, sparse: its size read modulo 2^32 was 105 MB of
+        # zeros, and the import said "the model has no triangles".
+        with open(os.path.join(self.dir, "big.ply"), "wb") as f:
+            f.write(b"ply\nformat binary_little_endian 1.0\nelement vertex 3\n"
+                    b"property float x\nproperty float y\nproperty float z\nelement face 1\n"
+                    b"property list uchar int vertex_indices\nend_header\n")
+            f.truncate(4_400_000_000)
+        status, said, _, _ = self.finish(self.start("import", "big.ply", "-o", "out.asc"))
+        self.assertEqual(status, 1, said)
+        self.assertRegex(last_line(said), r"^kwo-host: assimp needs more than 1\.5 GiB to read "
+                                          r"big\.ply \(the budget for a 4\.4 GB file")
+        with open(os.path.join(self.dir, "out.asc"), "rb") as f:
+            self.assertEqual(f.read(), EXISTING)
+
     @unittest.skipIf(WINE_ARG, "Windows names hold neither control characters nor other bytes")
     def test_control_characters_and_other_bytes_in_names_are_shown_harmless(self):
         shutil.copy(os.path.join(HERE, "fixtures", "house.obj"),
