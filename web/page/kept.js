@@ -95,13 +95,12 @@ export function keepsUnderWay() {
 }
 
 // Keeps models ([{ stored, listed, blob }]) under their folder names, counted
-// as under way from the call on.
+// as under way from the call on. Every put is asked for at once, so that each
+// comes before a removal asked for later (the browser runs them in order).
 export async function keepModels(models) {
   underWay += 1;
   try {
-    for (const { stored, listed, blob } of models) {
-      await keepModel(stored, listed, blob);
-    }
+    await Promise.all(models.map(({ stored, listed, blob }) => keepModel(stored, listed, blob)));
   } finally {
     underWay -= 1;
   }

@@ -1272,6 +1272,31 @@ describe('the person\'s models stay', () => {
     await closePage(page);
   });
 
+  test('Forget my models while a drop of many is being kept: none of them comes back', async () => {
+    const page = await openPage({ model: 'cube.asc', frames: 1 });
+    await waitForPasses(page, 1);
+    const files = Array.from({ length: 12 }, (_, i) => ({ name: `part${i}.asc`, text: cubeText }));
+    // Forget is clicked the moment the list shows the whole drop.
+    await page.evaluate((last) => {
+      const list = document.getElementById('model');
+      const observer = new MutationObserver(() => {
+        if ([...list.options].some((option) => option.value === last)) {
+          observer.disconnect();
+          document.getElementById('forgetModels').click();
+        }
+      });
+      observer.observe(list, { childList: true, subtree: true });
+    }, 'PART11.ASC');
+    await dropFiles(page, files);
+    await page.waitForFunction(() => [...document.querySelectorAll('#notices li b')].some((b) => b.textContent === 'Removed'));
+    assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'] });
+    await waitForKept(page);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'] }, 'none came back');
+    await closePage(page);
+  });
+
   // Storage the browser refuses, or that is full: a notice, and the page
   // works on with the model until it is closed.
   const failures = [
