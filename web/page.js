@@ -12,7 +12,7 @@ import { $ } from './page/dom.js';
 import { passesDrawnBy, passesPending, passTimes, startPasses } from './page/frames.js';
 import { importedTimes, setImportChoices, setImportMemory, startImporter } from './page/importing.js';
 import { call, endPartner } from './page/instances.js';
-import { keeping, keepsUnderWay } from './page/kept.js';
+import { keeping, keepsUnderWay, keptModels } from './page/kept.js';
 import { bringBackKept, showLoad } from './page/models.js';
 import { addNotice } from './page/notices.js';
 import { clearCanvas, fitCanvas } from './page/picture.js';
@@ -23,7 +23,10 @@ async function start() {
   setImportMemory(options.importMemory);
   setImportChoices(options);
   startImporter().catch(() => null);
-  const identity = await call('start', { model: options.model });
+  // The person's models are known first: a name of theirs in the address is
+  // never asked of the server.
+  const kept = await keptModels();
+  const identity = await call('start', { model: options.model, kept: kept.map(({ name }) => name) });
   if (!identity.ok) {
     addNotice('page', 'Module', 'the module could not be loaded');
     return;
@@ -32,7 +35,7 @@ async function start() {
   $('enabledLabel').textContent = identity.enableLabel;
   setBackground(options.background);
   await call('resize', { width: options.width, height: options.height });
-  await bringBackKept();
+  await bringBackKept(kept);
   showKeeping(await keeping());
   const model = await modelToShow(options.model, faults);
   for (const fault of faults) {

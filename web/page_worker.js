@@ -236,7 +236,10 @@ function removeOpened(opened) {
 }
 
 const operations = {
-  async start({ model }) {
+  // `kept` names the person's models kept in the browser, which come next
+  // (addKept): a model the address names that is one of them is never asked
+  // of the page's folder.
+  async start({ model, kept }) {
     module = await createOrxModule({
       print: (line) => printed.push(line),
       printErr: (line) => console.warn(line),
@@ -247,7 +250,8 @@ const operations = {
       writeBundled(name, bytes);
     }
     // A model of the page's models/ folder that is not bundled comes when named.
-    if (model !== null && folderFile(model) === null && /^[^/\\]+$/.test(model)) {
+    const isKept = model !== null && kept.some((name) => listName(name) === listName(model));
+    if (model !== null && !isKept && folderFile(model) === null && /^[^/\\]+$/.test(model)) {
       const bytes = await pageModel(model);
       if (bytes !== null) {
         writeBundled(model, bytes);

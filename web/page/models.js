@@ -8,7 +8,7 @@ import {
   failedImport, fileKinds, formatsTaken, importNotice, importOptions, recordImportTime, runImport, startImporter,
 } from './importing.js';
 import { act, withoutPasses } from './instances.js';
-import { forgetKept, keepModels, keeping, keptModels, renameKept } from './kept.js';
+import { forgetKept, keepModels, keeping, renameKept } from './kept.js';
 import { addNotice, clearNotices, hideProgress } from './notices.js';
 import { shownModel, shownView } from './panel.js';
 import { baseName, grouped, sizeText } from './text.js';
@@ -89,11 +89,10 @@ function sayRenamed(from, { wanted, listed }) {
 }
 
 
-// The person's models kept from an earlier visit, back in the list (none of
-// them loaded). One whose name the list has by now is renamed, kept so; one
-// that cannot be read back is left out, and the page says so.
-export async function bringBackKept() {
-  const kept = await keptModels();
+// The person's models kept from an earlier visit (keptModels()), back in the
+// list (none of them loaded). One whose name the list has by now is renamed,
+// kept so; one that cannot be read back is left out, and the page says so.
+export async function bringBackKept(kept) {
   if (kept.length === 0) {
     return;
   }

@@ -1297,6 +1297,32 @@ describe('the person\'s models stay', () => {
     await closePage(page);
   });
 
+  test('a kept model named in the address is not asked of the server', async () => {
+    const asked = [];
+    const steps = readFileSync(join(projectRoot, 'models', 'steps.asc'));
+    // The server would have a file of that name.
+    const page = await openPage({ model: 'cube.asc', frames: 1 }, undefined, (context) =>
+      context.route('**/models/*', (route) => {
+        const name = decodeURIComponent(new URL(route.request().url()).pathname.split('/').pop());
+        asked.push(name);
+        return name === 'Mine.asc' ? route.fulfill({ body: steps }) : route.continue();
+      }));
+    await waitForPasses(page, 1);
+    await dropFiles(page, [{ name: 'Mine.asc', text: cubeText }]);
+    await waitForNotices(page, [kept]);
+    assert.equal(new URL(page.url()).searchParams.get('model'), 'Mine.asc');
+    await waitForKept(page);
+    asked.length = 0;
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.ok(asked.includes('castle.asc'), `the route sees the page's requests: ${asked}`);
+    assert.deepEqual(asked.filter((name) => name === 'Mine.asc'), [], 'no request names the kept model');
+    assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'], Yours: ['MINE.ASC'] });
+    assert.equal((await panel(page)).selected, 'MINE.ASC');
+    assert.deepEqual((await notices(page)).filter((notice) => notice.kind === 'loaded'), [kept]);
+    await closePage(page);
+  });
+
   // Storage the browser refuses, or that is full: a notice, and the page
   // works on with the model until it is closed.
   const failures = [
