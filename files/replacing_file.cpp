@@ -33,10 +33,6 @@ std::string quoted(const fs::path& name) {
     return printableText(utf8Of(name), kQuotedCharacters);
 }
 
-[[noreturn]] void cannotWrite(const fs::path& target, const std::string& why) {
-    throw OutputFailure("cannot write " + quoted(target) + ": " + why);
-}
-
 std::string folderName(const fs::path& folder) {
     return folder.empty() ? std::string(".") : quoted(folder);
 }
@@ -119,6 +115,10 @@ void requireWritable(const fs::path& written, const fs::path& target) {
 #endif
 
 } // namespace
+
+void cannotWrite(const fs::path& target, const std::string& why) {
+    throw OutputFailure("cannot write " + quoted(target) + ": " + why);
+}
 
 ReplacingFile::ReplacingFile(fs::path target)
     : target_(std::move(target)), written_(followLinks(target_)) {

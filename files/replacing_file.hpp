@@ -11,12 +11,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace kwo_files {
 
 struct OutputFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Throws OutputFailure "cannot write TARGET: WHY", the name cleaned and cut
+// as any quote.
+[[noreturn]] void cannotWrite(const std::filesystem::path& target, const std::string& why);
 
 class ReplacingFile {
   public:

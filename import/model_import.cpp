@@ -236,8 +236,7 @@ void writeModelFile(const ImportedModel& model, const std::filesystem::path& out
         try {
             writeAsc(model, file.get(), progress);
         } catch (const WriteFailure& failure) {
-            throw kwo_files::OutputFailure("cannot write " + cleanText(kwo_files::utf8Of(output)) +
-                                           ": " + failure.what());
+            kwo_files::cannotWrite(output, failure.what());
         }
         file.commit();
     } catch (const kwo_files::OutputFailure& failure) {
