@@ -80,7 +80,9 @@ export default (options) => createFromFile({ ...options, wasmBinary });
 }
 
 // The bundled models, in the order of their list; no other file of the
-// page's models/ folder is carried.
+// page's models/ folder is carried. The page's worker asks for a model by
+// name only when its folder has none of that name, after every bundled one
+// is written there: such a name is never one of these.
 function carriedModels() {
   const names = JSON.parse(text('models/index.json'));
   const imports = names.map((name, i) => `import model${i} from ${JSON.stringify(join(folder, 'models', name))};`);
@@ -89,8 +91,8 @@ const models = [${names.map((name, i) => `{ name: ${JSON.stringify(name)}, bytes
 export async function bundledModels() {
   return models.map(({ name, bytes }) => ({ name, bytes: bytes.slice() }));
 }
-export async function pageModel(name) {
-  return models.find((model) => model.name === name)?.bytes.slice() ?? null;
+export async function pageModel() {
+  return null;
 }
 `;
 }

@@ -22,9 +22,7 @@ let host;
 let printed = [];
 // Loads so far: a pass tells which model it turned.
 let loads = 0;
-// Folder names of the bundled models (the page's own), and of the files
-// opened from the user's computer.
-const bundled = new Set();
+// Folder names of the files opened from the user's computer.
 const opened = new Set();
 // The file being read or loaded, with its progress.
 let watched = null;
@@ -147,7 +145,6 @@ function freeName(name) {
 
 function writeBundled(name, bytes) {
   module.FS.writeFile(kModelFolder + name, bytes);
-  bundled.add(name);
 }
 
 // A file of the person's joins the folder under a free name, which it returns.

@@ -113,14 +113,13 @@ async function keepModel(name, listed, blob) {
   let fault;
   try {
     if (await change((store) => store.put(blob, name))) {
-      return true;
+      return;
     }
     fault = refused;
   } catch (error) {
     fault = why(error);
   }
   addNotice('page', 'Not kept', `${listed} (${sizeText(blob.size)}) stays only until the page is closed: ${fault}.`);
-  return false;
 }
 
 // A kept model under a new name, as when its old one was taken.

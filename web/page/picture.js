@@ -35,7 +35,7 @@ const kWholeShare = 0.75;
 // How large the picture is shown: whole multiples of the framebuffer's
 // pixels where they fill the room, or the room's own scale (between two
 // multiples, or smaller than the framebuffer, smoothed then).
-export function shownScale(scale) {
+function shownScale(scale) {
   const whole = Math.floor(scale);
   return whole >= 1 && whole >= kWholeShare * scale ? whole : scale;
 }
