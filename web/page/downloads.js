@@ -2,12 +2,12 @@
 // a GIF, the model shown, the settings block (settings.js); all through one
 // queue of downloads.
 import { $ } from './dom.js';
-import { act } from './instances.js';
 import { shownModelFile } from './models.js';
 import { addNotice, clearNotices, hideProgress, showGifProgress } from './notices.js';
 import { passesShown } from './frames.js';
 import { shownModel, shownView } from './panel.js';
 import { backgroundColor, canvas } from './picture.js';
+import { savedSettings } from './settings.js';
 import { baseName, grouped } from './text.js';
 import { startWorker } from './workers.js';
 
@@ -94,13 +94,11 @@ function runGifWorker(job, name) {
 }
 
 export async function saveTurn() {
-  const model = shownModel();
   const name = `${fileStem()}.gif`;
   clearNotices();
   $('saveTurn').disabled = true;
   try {
-    const { bytes: block } = await act('saveSettings');
-    const file = model === null ? null : await act('modelFile', model.name);
+    const [{ bytes: block }, file] = await Promise.all([savedSettings(), shownModelFile()]);
     const { width, height } = shownView();
     const job = { model: file, block, width, height, background: backgroundColor(), frames: kTurnFrames, delay: kGifDelay };
     const result = await runGifWorker(job, name);
