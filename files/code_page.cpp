@@ -1,5 +1,7 @@
 #include "code_page.hpp"
 
+#include "path_text.hpp"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -247,13 +249,6 @@ bool inCapitals(const std::vector<char32_t>& text, std::size_t at) {
     return next == Case::capital || (next == Case::none && before == Case::capital);
 }
 
-std::string upperAscii(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // Shown as themselves, these show nothing or change how the rest is shown.
 bool showsNothing(char32_t c) {
     return c < 0x20 || c == 0x7F || isCombiningMark(c) || (c >= 0x2000 && c <= 0x206F) ||
@@ -372,7 +367,7 @@ std::string nameInCodePage(std::string_view name, unsigned codePage) {
         }
         if (const std::optional<Latin> latin = latinOf(c)) {
             const bool capitals = latin->capital && latin->text.size() > 1 && inCapitals(text, at);
-            out += capitals ? upperAscii(latin->text) : latin->text;
+            out += capitals ? upperCase(latin->text) : latin->text;
             continue;
         }
         if (out.empty() || out.back() != '_') {

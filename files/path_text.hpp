@@ -31,6 +31,12 @@ inline std::string lowerCase(std::string text) {
     return text;
 }
 
+inline std::string upperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
 // The extension that tells a file's format, in lower case with its dot:
 // ".obj" for "Teapot.OBJ"; empty for a name without one or ending in a dot.
 inline std::string lowerExtension(const std::filesystem::path& file) {

@@ -183,19 +183,13 @@ bool isSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 // Windows opens these as devices in any folder and with any extension.
 bool isDeviceName(const std::string& part) {
     std::string base = part.substr(0, part.find('.'));
     while (!base.empty() && base.back() == ' ') {
         base.pop_back();
     }
-    base = upperCase(base);
+    base = kwo_files::upperCase(base);
     static constexpr std::array<const char*, 7> kNames = {"CON",    "PRN",     "AUX",   "NUL",
                                                           "CONIN$", "CONOUT$", "CLOCK$"};
     if (std::find(kNames.begin(), kNames.end(), base) != kNames.end()) {

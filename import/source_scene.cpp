@@ -85,10 +85,7 @@ std::string formatName(const std::string& extension) {
             return name;
         }
     }
-    std::string name = extension.empty() ? extension : extension.substr(1);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return cleanText(name);
+    return cleanText(kwo_files::upperCase(extension.empty() ? extension : extension.substr(1)));
 }
 
 // "an OBJ file", "a GLB file": letters said one by one, as these are.

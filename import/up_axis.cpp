@@ -1,5 +1,7 @@
 #include "up_axis.hpp"
 
+#include "files/path_text.hpp"
+
 #include <assimp/scene.h>
 
 #include <cctype>
@@ -11,11 +13,7 @@ namespace {
 
 // ".obj" -> "OBJ"
 std::string formatName(const std::string& extension) {
-    std::string name = extension.empty() ? extension : extension.substr(1);
-    for (char& c : name) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return name;
+    return kwo_files::upperCase(extension.empty() ? extension : extension.substr(1));
 }
 
 } // namespace
