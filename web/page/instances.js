@@ -13,7 +13,7 @@ import { startWorker } from './workers.js';
 
 // The actions that only read from the instance; the partner gets every other
 // one too, so that a new action reaches both unless it is listed here.
-const kReadOnly = new Set(['saveSettings', 'modelFile', 'listNames']);
+const kReadOnly = new Set(['saveSettings', 'modelFile', 'listNames', 'hostNameNotices']);
 
 function effectWorker(onFailure) {
   const target = { worker: startWorker('page_worker.js'), waiting: new Map(), nextCall: 0, onProgress: null };
@@ -37,12 +37,14 @@ function effectWorker(onFailure) {
 const primary = effectWorker((error) => addNotice('page', 'Page', `the module's worker failed: ${error.message}`));
 primary.onProgress = showProgress;
 let partner = effectWorker((error) => endPartner(error.message));
+// The instances there are: the first, then its partner while it lasts. One
+// array, read at every animation frame, and replaced when the partner ends.
+let live = Object.freeze([primary, partner]);
 // Actions under way: no pass is asked for meanwhile.
 let acting = 0;
 
-// The instances there are: the first, then its partner while it lasts.
 export function instances() {
-  return partner === null ? [primary] : [primary, partner];
+  return live;
 }
 
 // 0 for the first instance, 1 for its partner.
@@ -74,6 +76,7 @@ export function endPartner(why) {
   console.warn(`the second instance is ended: ${why}`);
   const ended = partner;
   partner = null;
+  live = Object.freeze([primary]);
   ended.worker.terminate();
   // Its calls under way will not be answered; passes among them were turned
   // for by the first instance.
