@@ -9,7 +9,11 @@
 #include <string>
 #include <system_error>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,8 +148,14 @@ void ReplacingFile::openTemporary() {
     const fs::path folder = written_.parent_path();
     for (int attempt = 0; attempt < kAttempts && file_ == nullptr; ++attempt) {
         temporary_ = freshName(folder);
-        // "x": never someone else's file of that name.
-        file_ = openFile(temporary_, "wbx");
+        // Made here or not at all: never someone else's file of that name
+        // (msvcrt's fopen knows no "x").
+        const int fd = _wopen(temporary_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                              _S_IREAD | _S_IWRITE);
+        file_ = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+        if (fd >= 0 && file_ == nullptr) {
+            _close(fd);
+        }
         if (file_ == nullptr && errno != EEXIST) {
             throw OutputFailure("cannot write into " + folderName(folder) + ": " + reasonOf(errno));
         }
