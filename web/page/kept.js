@@ -133,3 +133,8 @@ export async function renameKept(from, to, blob) {
 export async function forgetKept(names) {
   await change((store) => names.forEach((name) => store.delete(name))).catch(() => false);
 }
+
+// Every kept entry, those that could not be read back among them.
+export async function forgetEveryKept() {
+  await change((store) => store.clear()).catch(() => false);
+}

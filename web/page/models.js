@@ -8,7 +8,7 @@ import {
   failedImport, fileKinds, formatsTaken, importNotice, importOptions, recordImportTime, runImport, startImporter,
 } from './importing.js';
 import { act, withoutPasses } from './instances.js';
-import { forgetKept, keepModels, keeping, renameKept } from './kept.js';
+import { forgetEveryKept, forgetKept, keepModels, keeping, renameKept } from './kept.js';
 import { addNotice, clearNotices, hideProgress } from './notices.js';
 import { shownModel, shownView } from './panel.js';
 import { baseName, grouped, sizeText } from './text.js';
@@ -237,7 +237,7 @@ export async function removeModel() {
 export async function forgetModels() {
   clearNotices();
   const result = await act('forgetModels');
-  await forgetKept(result.removed);
+  await forgetEveryKept();
   if (result.removed.length === 0) {
     addNotice('page', 'Forgotten', 'You have no models of your own here.');
   } else {

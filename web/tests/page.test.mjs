@@ -1269,6 +1269,15 @@ describe('the person\'s models stay', () => {
     assert.match(lost[0].text, /^Lost\.asc could not be read back from this browser's storage \(.+\)\.$/);
     await page.selectOption('#model', 'MINE.ASC');
     await waitForNotices(page, [kept]);
+    // Forget my models takes the entry that never joined the list too.
+    await page.click('#forgetModels');
+    await page.waitForFunction(() => [...document.querySelectorAll('#notices li b')]
+      .some((caption) => caption.textContent === 'Removed'));
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.deepEqual(await listGroups(page), { Bundled: ['CASTLE.ASC', 'CUBE.ASC', 'STEPS.ASC'] });
+    assert.deepEqual((await notices(page)).filter((notice) => notice.caption === 'Not kept'), [],
+      'nothing is left to report');
     await closePage(page);
   });
 
